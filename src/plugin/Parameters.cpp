@@ -23,13 +23,14 @@ double nearest (double y) { return std::round (y); }
 
 double snapped (double v, double step)
 {
+    // Adding 0.0 turns a negative zero into zero, so a value that rounds to 0 never reads "-0.0".
     if (step > 0.0)
-        return nearest (v / step) * step;
+        return nearest (v / step) * step + 0.0;
 
     if (! juce::exactlyEqual (v, 0.0) && std::isfinite (v))
     {
         const double t = std::pow (10.0, 4.0 - std::floor (std::log10 (std::abs (v))));
-        return nearest (v * t) / t;
+        return nearest (v * t) / t + 0.0;
     }
     return v;
 }

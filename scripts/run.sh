@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Builds velmo24, installs the VST3 and LV2 bundles into ~/.vst3 and ~/.lv2, and starts the
+# Standalone instrument.
+set -euo pipefail
+source "$(dirname "$0")/env.sh"
+bash "$repo/scripts/setup.sh"
+
+configure_and_build "$repo/build" -DCMAKE_BUILD_TYPE=Release -DVELMO_BUILD_TESTS=OFF -DVELMO_BUILD_BENCH=OFF
+
+artefacts="$repo/build/velmo24_artefacts/Release"
+mkdir -p "$HOME/.vst3" "$HOME/.lv2"
+rm -rf "$HOME/.vst3/velmo24.vst3" "$HOME/.lv2/velmo24.lv2"
+cp -r "$artefacts/VST3/velmo24.vst3" "$HOME/.vst3/"
+cp -r "$artefacts/LV2/velmo24.lv2" "$HOME/.lv2/"
+echo "run: installed $HOME/.vst3/velmo24.vst3 and $HOME/.lv2/velmo24.lv2"
+
+standalone="$artefacts/Standalone/velmo24"
+if [ -n "${DISPLAY:-}" ]; then
+  exec "$standalone"
+else
+  echo "run: no display; starting the Standalone instrument on a virtual one"
+  exec xvfb-run -a "$standalone"
+fi
