@@ -1,15 +1,5 @@
 #include "plugin/PluginProcessor.h"
 
-const std::array<const char*, PluginProcessor::numParameters> PluginProcessor::rawValueIds {
-    "attack",        "release",      "output",         "patch_a",      "patch_b",        "balance",
-    "b_pitch",       "start_a",      "start_b",        "loop_start_a", "loop_end_a",     "xfade_a",
-    "loop_start_b",  "loop_end_b",   "xfade_b",        "drive",        "cutoff",         "resonance",
-    "slope",         "keytrack",     "filter_env",     "filter_attack", "filter_decay",  "lfo_rate",
-    "lfo_sync",      "lfo_div",      "lfo_depth",      "lfo_shape",    "delay_time",     "delay_div",
-    "delay_sync",    "delay_feedback", "delay_tone",   "delay_mix",    "rev_size",       "rev_decay",
-    "rev_damping",   "rev_predelay", "rev_lowcut",     "rev_mix"
-};
-
 PluginProcessor::PluginProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, nullptr, "Parameters", params::createLayout (makePatchText()))
@@ -58,7 +48,10 @@ bool PluginProcessor::isBusesLayoutSupported (const BusesLayout& layout) const
     return main.isDisabled() || main == juce::AudioChannelSet::stereo();
 }
 
-void PluginProcessor::prepareToPlay (double, int) {}
+void PluginProcessor::prepareToPlay (double sampleRate, int)
+{
+    prepareControls (sampleRate);
+}
 
 void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
