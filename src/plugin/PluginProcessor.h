@@ -1,7 +1,13 @@
 #pragma once
 
+#include "engine/Delay.h"
 #include "engine/Lfo.h"
+#include "engine/Limiter.h"
+#include "engine/Reverb.h"
+#include "engine/Synth.h"
+#include "engine/SynthVoice.h"
 #include "engine/VoiceSettings.h"
+#include "patches/LiveSamples.h"
 #include "plugin/Parameters.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -24,6 +30,7 @@ class PluginProcessor : public juce::AudioProcessor
 {
 public:
     static constexpr int numParameters = 40;
+    static constexpr int numVoices = 24;
 
     // The order of rawValues, shared by every reader.
     static constexpr std::array<const char*, numParameters> rawValueIds {
@@ -54,6 +61,7 @@ public:
     using juce::AudioProcessor::processBlock;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     double getTailLengthSeconds() const override;
+    void reset() override;
     bool acceptsMidi() const override;
     bool producesMidi() const override;
     bool isMidiEffect() const override;
@@ -94,19 +102,63 @@ public:
     // The output ramp's target: the "output" control 12 dB down, as a gain (-42..-6 dB).
     float outputGainTarget() const noexcept;
 
+    // The delay's and the reverb's per-block targets from the parameters (and the host tempo,
+    // which is kept in hostBpm). Audio thread, and prepareToPlay.
+    void updateDelay() noexcept;
+    void updateReverb() noexcept;
+
+    // Scales the buffer by the output control through its ramp. Audio thread.
+    void applyOutputLevel (juce::AudioBuffer<float>& buffer) noexcept;
+
+    // Silences every voice and fade tail at once. Audio thread, prepareToPlay, destructor.
+    void allSoundOff() noexcept;
+
+    // Takes new samples of both layers and gives voiceSettings each layer's current one.
+    void updateSamples() noexcept;
+
+    // One word per voice for the editor's filter-envelope view.
+    void publishEnvelopes() noexcept;
+
     // The patch loader as the patch parameters' texts see it; null while it is not available.
     std::atomic<velmo::PatchLoader*> loaderForText { nullptr };
     juce::AudioProcessorValueTreeState parameters;
     std::array<std::atomic<float>*, numParameters> rawValues {};
 
+    velmo::Delay delay;
+    velmo::Reverb reverb;
+    velmo::Limiter limiter;
+    std::atomic<double> latencySeconds { 0.001 }; // the limiter's look-ahead, for the tail report
+    double silentSeconds = 0.0;                   // tail detector: time without sound so far
+    bool tailsCleared = true;                     // tail detector: effects cleared since the last sound
+    std::atomic<double> hostBpm { 120.0 };        // host tempo as last seen (audio thread writes)
+
     velmo::Lfo lfo;
     // Written by the audio thread once per block, read by the editor: see velmo::packLfoCell.
     std::atomic<uint64_t> lfoPhaseValue { 0 };
+    // One filter-envelope word per voice, written once per block, read by the editor.
+    std::array<std::atomic<uint32_t>, numVoices> envelopeWords {};
 
+    velmo::LiveSamples liveSamplesA { 0 };
+    velmo::LiveSamples liveSamplesB { 1 };
     VoiceSettings voiceSettings;
+    Synth synth;
+    std::array<SynthVoice*, numVoices> voices {}; // the synthesiser's voices, voice 0 first
 
     // The millisecond clock of the gap rule; tests replace it.
     std::function<double()> clockMs { [] { return juce::Time::getMillisecondCounterHiRes(); } };
+    std::atomic<bool> resetRequested { false }; // set by reset(), taken by the next block
+    double lastProcessMs = -1.0;                // clock at the end of the last block; -1: none yet
+    double lastBlockMs = 0.0;                   // length of the last block
+
+    // The host bypass's fade: the output gain, stepped down while bypassed and back up after.
+    struct BypassFade
+    {
+        bool engaged = false;
+        double gain = 1.0;
+        double step = 1.0 / 240.0;
+        double fadeSamples = 240.0; // 5 ms at the current rate
+        bool finished = false;
+    } bypassFade;
 
     // 20 ms ramps of the continuous controls (length 0, so jumping, until the first prepare).
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative> outputGainRamp { 1.0f };
@@ -122,6 +174,13 @@ public:
 
 private:
     params::PatchText makePatchText();
+
+    // The reset and gap rule's clearing of the effects and the tail detector.
+    void clearEffects() noexcept;
+    // Counts silent time and clears the effect tails once, 0.5 s into a silence.
+    void tailDetector (int numSamples, float effectPeak) noexcept;
+    // The processor's rate, or 48 kHz before a usable one was given.
+    double guardedRate() const noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginProcessor)
 };
