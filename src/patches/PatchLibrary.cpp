@@ -1,0 +1,138 @@
+#include "patches/PatchLibrary.h"
+
+#include "patches/SlotRule.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+namespace velmo
+{
+namespace
+{
+constexpr juce::int64 maxJsonBytes = 1048576;       // 1 MiB
+constexpr juce::int64 maxAudioBytes = 2147483648LL; // 2 GiB
+constexpr const char* audioExtensions = "wav;wave;aif;aiff;aifc";
+
+// Regular files only, after following symbolic links: a named pipe or a device named like a
+// patch file would pass an existence test and then block or never end a read.
+bool isRegularFile (const juce::File& file)
+{
+    std::error_code ignored;
+    const std::filesystem::path path (reinterpret_cast<const char8_t*> (file.getFullPathName().toRawUTF8()));
+    return std::filesystem::is_regular_file (path, ignored);
+}
+
+// At most maxBytes of a regular file, even when it has grown since its size was taken.
+bool readAtMost (const juce::File& file, juce::int64 maxBytes, juce::MemoryBlock& data)
+{
+    if (! isRegularFile (file))
+        return false;
+
+    juce::FileInputStream in (file);
+
+    if (! in.openedOk())
+        return false;
+
+    data.reset();
+    in.readIntoMemoryBlock (data, static_cast<ssize_t> (maxBytes));
+    return true;
+}
+
+std::shared_ptr<const PatchSource> refuse (juce::String* error, const char* reason)
+{
+    if (error != nullptr)
+        *error = reason;
+
+    return {};
+}
+
+// Full path with letter case ignored; paths equal that way go case-sensitively, so the choice
+// does not depend on the order the folder lists its files in.
+struct PathOrder
+{
+    static int compareElements (const juce::File& a, const juce::File& b)
+    {
+        const auto& pathA = a.getFullPathName();
+        const auto& pathB = b.getFullPathName();
+        const int ignoringCase = pathA.compareIgnoreCase (pathB);
+        return ignoringCase != 0 ? ignoringCase : pathA.compare (pathB);
+    }
+};
+} // namespace
+
+juce::File patchFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::commonApplicationDataDirectory)
+        .getChildFile ("Application Support/morvask/velmo24/Patches");
+}
+
+PatchLibrary::PatchLibrary (juce::File patchFolderToUse)
+    : folder (std::move (patchFolderToUse))
+{
+}
+
+void PatchLibrary::scan()
+{
+    entries.clear();
+
+    if (folder.getFullPathName().isEmpty() || ! folder.isDirectory())
+        return;
+
+    for (const auto& child : folder.findChildFiles (juce::File::findDirectories | juce::File::ignoreHiddenFiles, false, "*"))
+    {
+        auto json = child.getChildFile ("patch.json");
+
+        if (! isRegularFile (json))
+            continue;
+
+        auto files = child.findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, false, "*");
+        PathOrder order;
+        files.sort (order);
+
+        const auto audio = std::find_if (files.begin(), files.end(), [] (const juce::File& file)
+                                         { return file.hasFileExtension (audioExtensions) && isRegularFile (file); });
+
+        if (audio != files.end())
+            entries.push_back ({ child.getFileName(), std::move (json), *audio });
+    }
+
+    sortEntries();
+}
+
+void PatchLibrary::sortEntries()
+{
+    std::stable_sort (entries.begin(), entries.end(), [] (const Entry& a, const Entry& b)
+                      {
+                          const int natural = a.name.compareNatural (b.name, false);
+                          return natural < 0 || (natural == 0 && std::strcmp (a.name.toRawUTF8(), b.name.toRawUTF8()) < 0);
+                      });
+}
+
+std::shared_ptr<const PatchSource> PatchLibrary::loadSource (int slot, juce::String* error) const
+{
+    if (slot < 0 || slot >= std::min (static_cast<int> (entries.size()), numSlots))
+        return refuse (error, "no patch in that slot");
+
+    const auto& entry = entries[static_cast<size_t> (slot)];
+
+    if (! isRegularFile (entry.json) || entry.json.getSize() > maxJsonBytes)
+        return refuse (error, "patch.json is missing or too big");
+
+    const auto audioBytes = entry.audio.getSize();
+
+    if (! isRegularFile (entry.audio) || audioBytes > maxAudioBytes)
+        return refuse (error, "the audio file is missing or too big");
+
+    // Like loading it as a string, a "patch.json" that can't be read is simply empty text.
+    juce::MemoryBlock jsonData, audioData;
+    readAtMost (entry.json, maxJsonBytes, jsonData);
+
+    if (! readAtMost (entry.audio, audioBytes, audioData) || static_cast<juce::int64> (audioData.getSize()) != audioBytes)
+        return refuse (error, "the audio file couldn't be read");
+
+    const auto jsonText = juce::String::createStringFromData (jsonData.getData(), static_cast<int> (jsonData.getSize()));
+    return readPatchSource (entry.name, jsonText, audioData, error);
+}
+} // namespace velmo
