@@ -1,10 +1,14 @@
 #pragma once
 
 #include <array>
+#include <span>
+
+class SynthVoice;
 
 namespace velmo
 {
 struct Sample;
+class PatchLoader;
 
 // The samples of one layer that the audio thread holds: up to 64, oldest first, the newest
 // being the one new notes play. Touched by the audio thread, and by prepareToPlay and the
@@ -16,6 +20,12 @@ public:
 
     explicit LiveSamples (int layerIndex) noexcept : layer (layerIndex) {}
     ~LiveSamples();
+
+    // The audio thread's half of the hand-off for this layer, once per block: takes a new sample
+    // from the loader's mailbox, hands back those no voice reads any more, and answers the
+    // loader's request for room by hard-stopping the voices on the oldest sample. No locks, no
+    // allocation.
+    void update (PatchLoader& loader, std::span<SynthVoice* const> voices) noexcept;
 
     // Appends a sample and makes it current; there must be room. Never allocates.
     void take (Sample* sample) noexcept;
@@ -31,6 +41,8 @@ public:
     const int layer; // 0 = A, 1 = B
 
 private:
+    void removeAt (int index) noexcept;
+
     std::array<Sample*, capacity> items {};
     int count = 0;
     Sample* current = nullptr;

@@ -1,30 +1,113 @@
 #include "plugin/PluginProcessor.h"
 
-PluginProcessor::PluginProcessor()
+#include "engine/Resampling.h"
+#include "engine/SynthSound.h"
+
+PluginProcessor::PluginProcessor (juce::File patchFolder)
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      parameters (*this, nullptr, "Parameters", params::createLayout (makePatchText()))
+      parameters (*this, nullptr, "Parameters", params::createLayout (makePatchText())),
+      rawValues (findRawValues()),
+      patchLoader (loaderParameters(), std::move (patchFolder))
 {
-    for (size_t i = 0; i < rawValueIds.size(); ++i)
-        rawValues[i] = parameters.getRawParameterValue (rawValueIds[i]);
+
+    // The shared resampling tables are built once per process, before any audio runs.
+    velmo::resampling::SincTable::get();
+    velmo::resampling::StretchTable::get();
+    velmo::resampling::decimatorTaps();
+
+    for (auto& voice : voices)
+        voice = static_cast<SynthVoice*> (synth.addVoice (new SynthVoice (voiceSettings)));
+    synth.addSound (new SynthSound());
+    synth.setNoteStealingEnabled (true);
+    loaderForText.store (&patchLoader);
 }
 
 PluginProcessor::~PluginProcessor()
 {
     loaderForText.exchange (nullptr);
+    while (textReaders.load() > 0)
+        juce::Thread::yield();
+
+    patchLoader.shutdown();
+    // No voice may read a sample once the lists free them.
+    allSoundOff();
+    liveSamplesA.clear();
+    liveSamplesB.clear();
 }
+
+std::array<std::atomic<float>*, PluginProcessor::numParameters> PluginProcessor::findRawValues()
+{
+    std::array<std::atomic<float>*, numParameters> values {};
+    for (size_t i = 0; i < rawValueIds.size(); ++i)
+        values[i] = parameters.getRawParameterValue (rawValueIds[i]);
+    return values;
+}
+
+velmo::PatchLoader::Parameters PluginProcessor::loaderParameters() const
+{
+    return { rawValues[rawIndex ("patch_a")],      rawValues[rawIndex ("patch_b")],
+             rawValues[rawIndex ("loop_start_a")], rawValues[rawIndex ("loop_end_a")],
+             rawValues[rawIndex ("xfade_a")],      rawValues[rawIndex ("loop_start_b")],
+             rawValues[rawIndex ("loop_end_b")],   rawValues[rawIndex ("xfade_b")] };
+}
+
+// The loader as one patch text sees it, counted in textReaders while in use; null while the
+// loader is not available.
+struct PluginProcessor::LoaderForText
+{
+    explicit LoaderForText (PluginProcessor& p) : processor (p)
+    {
+        ++processor.textReaders;
+        loader = processor.loaderForText.load();
+    }
+    ~LoaderForText() { --processor.textReaders; }
+
+    PluginProcessor& processor;
+    velmo::PatchLoader* loader = nullptr;
+};
 
 params::PatchText PluginProcessor::makePatchText()
 {
-    // Until the patch loader exists the texts fall back to plain slot numbers.
     params::PatchText text;
-    text.toText = [this] (int, int value) -> juce::String {
-        if (loaderForText.load() == nullptr)
+
+    // The patch the layer would play with this value while the other layer keeps its own; the
+    // plain number until the loader exists and has scanned the folder.
+    text.toText = [this] (int layer, int value) -> juce::String {
+        const LoaderForText use (*this);
+        if (use.loader == nullptr || ! use.loader->scanned)
             return juce::String (value);
-        return juce::String (value);
+
+        int requested[2] = { juce::jlimit (0, 255, juce::roundToInt (raw (rawIndex ("patch_a")))),
+                             juce::jlimit (0, 255, juce::roundToInt (raw (rawIndex ("patch_b")))) };
+        requested[layer == 0 ? 0 : 1] = juce::jlimit (0, 255, value);
+
+        std::vector<velmo::SlotState> states (velmo::numSlots);
+        for (size_t slot = 0; slot < states.size(); ++slot)
+            states[slot] = use.loader->slotStates[slot].load();
+        const auto slots = velmo::resolveSlots (requested[0], requested[1], states);
+        const int slot = layer == 0 ? slots.first : slots.second;
+        if (slot < 0)
+            return "(none)";
+
+        const juce::SpinLock::ScopedLockType lock (use.loader->namesLock);
+        return slot < use.loader->names.size() ? use.loader->names[slot] : juce::String();
     };
-    text.fromText = [this] (const juce::String&) -> int {
-        if (loaderForText.load() == nullptr)
+
+    // An installed patch's name, ignoring case, or a slot number of digits only.
+    text.fromText = [this] (const juce::String& s) -> int {
+        const LoaderForText use (*this);
+        if (use.loader == nullptr)
             return -1;
+
+        const auto trimmed = s.trim();
+        {
+            const juce::SpinLock::ScopedLockType lock (use.loader->namesLock);
+            for (int slot = 0; slot < use.loader->names.size(); ++slot)
+                if (trimmed.compareIgnoreCase (use.loader->names[slot]) == 0)
+                    return slot;
+        }
+        if (trimmed.isNotEmpty() && trimmed.containsOnly ("0123456789"))
+            return juce::jlimit (0, 255, std::atoi (trimmed.toRawUTF8()));
         return -1;
     };
     return text;

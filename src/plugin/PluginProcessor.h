@@ -8,6 +8,7 @@
 #include "engine/SynthVoice.h"
 #include "engine/VoiceSettings.h"
 #include "patches/LiveSamples.h"
+#include "patches/PatchLoader.h"
 #include "plugin/Parameters.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -52,7 +53,8 @@ public:
         throw "unknown parameter id";
     }
 
-    PluginProcessor();
+    // The patch folder is the fixed one; tests hand in a folder of their own.
+    explicit PluginProcessor (juce::File patchFolder = velmo::patchFolder());
     ~PluginProcessor() override;
 
     const juce::String getName() const override;
@@ -121,8 +123,11 @@ public:
 
     // The patch loader as the patch parameters' texts see it; null while it is not available.
     std::atomic<velmo::PatchLoader*> loaderForText { nullptr };
+    // Patch texts running on host threads; the destructor waits for it to fall to zero after it
+    // cleared loaderForText, so no host thread touches a destroyed loader.
+    std::atomic<int> textReaders { 0 };
     juce::AudioProcessorValueTreeState parameters;
-    std::array<std::atomic<float>*, numParameters> rawValues {};
+    const std::array<std::atomic<float>*, numParameters> rawValues;
 
     velmo::Delay delay;
     velmo::Reverb reverb;
@@ -137,6 +142,8 @@ public:
     std::atomic<uint64_t> lfoPhaseValue { 0 };
     // One filter-envelope word per voice, written once per block, read by the editor.
     std::array<std::atomic<uint32_t>, numVoices> envelopeWords {};
+
+    velmo::PatchLoader patchLoader;
 
     velmo::LiveSamples liveSamplesA { 0 };
     velmo::LiveSamples liveSamplesB { 1 };
@@ -174,6 +181,10 @@ public:
 
 private:
     params::PatchText makePatchText();
+    velmo::PatchLoader::Parameters loaderParameters() const;
+
+    std::array<std::atomic<float>*, numParameters> findRawValues();
+    struct LoaderForText;
 
     // The reset and gap rule's clearing of the effects and the tail detector.
     void clearEffects() noexcept;

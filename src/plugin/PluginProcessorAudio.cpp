@@ -53,6 +53,9 @@ void PluginProcessor::prepareToPlay (double sampleRate, int)
     bypassFade.gain = 1.0;
     bypassFade.finished = false;
 
+    patchLoader.outputRate = fs;
+    patchLoader.loadNow();
+
     synth.setCurrentPlaybackSampleRate (fs);
     allSoundOff();
     updateSamples();
@@ -184,6 +187,8 @@ void PluginProcessor::allSoundOff() noexcept
 
 void PluginProcessor::updateSamples() noexcept
 {
+    liveSamplesA.update (patchLoader, voices);
+    liveSamplesB.update (patchLoader, voices);
     voiceSettings.sampleA = liveSamplesA.getCurrent();
     voiceSettings.sampleB = liveSamplesB.getCurrent();
 }

@@ -1,0 +1,208 @@
+#include "patches/PatchFixtures.h"
+#include "patches/PatchLoader.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using fixtures::operator/;
+
+namespace
+{
+// A loader on a temporary folder, driven through eight parameter values of its own.
+class PatchLoaderTest : public ::testing::Test
+{
+protected:
+    void writePatches (int count, int frames = 4800)
+    {
+        for (int i = 0; i < count; ++i)
+            ASSERT_TRUE (velmo::tools::writePatch (folder / ("p" + juce::String (i).paddedLeft ('0', 2)),
+                                                   fixtures::tone (1, frames), juce::String ("{}")));
+    }
+
+    velmo::PatchLoader& start()
+    {
+        velmo::PatchLoader::Parameters pointers;
+        for (size_t i = 0; i < values.size(); ++i)
+            pointers[i] = &values[i];
+        loader = std::make_unique<velmo::PatchLoader> (pointers, folder.get());
+        return *loader;
+    }
+
+    // Waits (at most 5 s) until the condition holds on the loader thread's results.
+    template <typename Condition>
+    static bool eventually (Condition&& condition)
+    {
+        for (int i = 0; i < 500; ++i)
+        {
+            if (condition())
+                return true;
+            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+        }
+        return condition();
+    }
+
+    // What the audio thread would do with the mailbox: take the sample and hand it back.
+    velmo::Sample* takeFromMailbox (int layer)
+    {
+        auto* sample = loader->mailbox[(size_t) layer].exchange (nullptr);
+        if (sample != nullptr)
+            EXPECT_TRUE (loader->retire (sample));
+        return sample;
+    }
+
+    fixtures::TempFolder folder;
+    std::array<std::atomic<float>, 8> values { 0.0f, 1.0f, 20.0f, 95.0f, 10.0f, 20.0f, 95.0f, 10.0f };
+    std::unique_ptr<velmo::PatchLoader> loader;
+};
+
+TEST_F (PatchLoaderTest, LoadsBothLayersFromTheParameters)
+{
+    writePatches (3);
+    auto& l = start();
+    ASSERT_TRUE (eventually ([&] { return l.getOutline (0).version >= 1 && l.getOutline (1).version >= 1; }));
+    EXPECT_EQ (l.getOutline (0).slot, 0);
+    EXPECT_EQ (l.getOutline (0).name, "p00");
+    EXPECT_EQ (l.getOutline (1).slot, 1);
+    EXPECT_EQ (l.getOutline (1).peaks.size(), 2048u);
+    EXPECT_EQ (l.getOutline (-1).slot, 0);
+    EXPECT_EQ (l.getOutline (7).slot, 1);
+
+    values[0] = 2.0f;
+    ASSERT_TRUE (eventually ([&] { return l.getOutline (0).slot == 2; }));
+    EXPECT_EQ (l.getOutline (0).version, 2);
+    EXPECT_EQ (l.getPatchNames(), juce::StringArray ({ "p00", "p01", "p02" }));
+}
+
+TEST_F (PatchLoaderTest, LayerAMovingOntoLayerBsSlotMovesLayerBOn)
+{
+    writePatches (3);
+    auto& l = start();
+    ASSERT_TRUE (eventually ([&] { return l.getOutline (1).slot == 1; }));
+    values[0] = 1.0f;
+    ASSERT_TRUE (eventually ([&] { return l.getOutline (0).slot == 1 && l.getOutline (1).slot == 2; }));
+}
+
+TEST_F (PatchLoaderTest, AFailedSlotKeepsItsReasonAndIsPassedOver)
+{
+    writePatches (3);
+    ASSERT_TRUE ((folder / "p01" / "patch.json").replaceWithText ("{\"rootNote\": 128}"));
+    values[1] = 1.0f;
+    auto& l = start();
+    ASSERT_TRUE (eventually ([&] { return l.getOutline (1).slot == 2; }));
+    EXPECT_EQ (l.slotStates[1].load(), velmo::SlotState::failed);
+    const juce::SpinLock::ScopedLockType lock (l.namesLock);
+    EXPECT_EQ (l.reasons[1], "rootNote must be 0 to 127");
+}
+
+TEST_F (PatchLoaderTest, NoUsablePatchPublishesTheEmptySample)
+{
+    auto& l = start();
+    ASSERT_TRUE (eventually ([&] { return l.getOutline (0).version == 1 && l.getOutline (1).version == 1; }));
+    EXPECT_EQ (l.getOutline (0).slot, -1);
+    EXPECT_TRUE (l.getOutline (0).peaks.empty());
+    auto* empty = takeFromMailbox (0);
+    ASSERT_NE (empty, nullptr);
+    EXPECT_EQ (empty->numChannels, 0);
+}
+
+TEST_F (PatchLoaderTest, LoopChangesRebuildOnceAfterTheySettle)
+{
+    writePatches (2, 48000);
+    auto& l = start();
+    ASSERT_TRUE (eventually ([&] { return l.getOutline (0).version == 1; }));
+
+    // Drag the loop start in small steps for half a second: nothing is rebuilt meanwhile.
+    const auto dragStart = juce::Time::getMillisecondCounterHiRes();
+    for (int step = 0; step < 50; ++step)
+    {
+        values[2] = 20.0f + (float) step * 0.2f;
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+    }
+    EXPECT_EQ (l.getOutline (0).version, 1);
+    const auto lastStep = juce::Time::getMillisecondCounterHiRes();
+
+    ASSERT_TRUE (eventually ([&] { return l.getOutline (0).version == 2; }));
+    const auto rebuilt = juce::Time::getMillisecondCounterHiRes();
+    EXPECT_GE (rebuilt - lastStep, 140.0);
+    EXPECT_GT (rebuilt - dragStart, 500.0);
+    EXPECT_EQ (l.getOutline (0).loopStart, std::llround (0.298 * 48000));
+
+    std::this_thread::sleep_for (std::chrono::milliseconds (300));
+    EXPECT_EQ (l.getOutline (0).version, 2);
+}
+
+TEST_F (PatchLoaderTest, LoopPoints)
+{
+    struct Case { const char* name; int frames; double rate; float start, end, xfade; int64_t s, e, x; };
+    const Case cases[] = {
+        { "start past end", 48000, 48000.0, 95.0f, 20.0f, 10.0f, 9600, 10560, 48 },
+        { "shorter than 20 ms", 100, 8000.0, 20.0f, 95.0f, 10.0f, 0, 100, 0 },
+        { "crossfade limited by the start", 3000, 48000.0, 10.0f, 43.333333f, 100.0f, 300, 1300, 300 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        fixtures::TempFolder own;
+        ASSERT_TRUE (velmo::tools::writePatch (own / "a", fixtures::tone (1, c.frames, c.rate), juce::String ("{}")));
+        std::array<std::atomic<float>, 8> v { 0.0f, 1.0f, c.start, c.end, c.xfade, 20.0f, 95.0f, 10.0f };
+        velmo::PatchLoader::Parameters pointers;
+        for (size_t i = 0; i < v.size(); ++i)
+            pointers[i] = &v[i];
+        velmo::PatchLoader l (pointers, own.get());
+        l.loadNow();
+        const auto outline = l.getOutline (0);
+        EXPECT_EQ (outline.loopStart, c.s);
+        EXPECT_EQ (outline.loopEnd, c.e);
+        EXPECT_EQ (outline.crossfade, c.x);
+    }
+}
+
+TEST_F (PatchLoaderTest, ShutdownDuringABuildStopsPromptlyAndMarksNothing)
+{
+    // Two minutes of stereo audio take a while to build.
+    velmo::tools::PatchAudio audio = fixtures::tone (2, 48000 * 120);
+    ASSERT_TRUE (velmo::tools::writePatch (folder / "long", audio, juce::String ("{}")));
+    auto& l = start();
+    std::this_thread::sleep_for (std::chrono::milliseconds (400));
+
+    const auto before = juce::Time::getMillisecondCounterHiRes();
+    l.shutdown();
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - before, 2000.0);
+    EXPECT_NE (l.slotStates[0].load(), velmo::SlotState::failed);
+    EXPECT_EQ (l.liveCount[0].load(), 0);
+}
+
+TEST_F (PatchLoaderTest, WaitsForRoomAndAsksForACut)
+{
+    writePatches (6);
+    auto& l = start();
+    ASSERT_TRUE (eventually ([&] { return l.getOutline (0).version == 1; }));
+
+    // Nobody takes the samples: each new one replaces the waiting one, which the loader deletes.
+    for (int slot = 2; slot < 6; ++slot)
+    {
+        values[0] = (float) slot;
+        ASSERT_TRUE (eventually ([&] { return l.getOutline (0).slot == slot; }));
+    }
+    EXPECT_EQ (l.liveCount[0].load(), 1);
+
+    // Samples the audio thread holds count until they are handed back.
+    std::vector<velmo::Sample*> held { l.mailbox[0].exchange (nullptr) };
+    for (int slot : { 2, 3 })
+    {
+        values[0] = (float) slot;
+        ASSERT_TRUE (eventually ([&] { return l.getOutline (0).slot == slot; }));
+        held.push_back (l.mailbox[0].exchange (nullptr));
+    }
+    EXPECT_EQ (l.liveCount[0].load(), 3);
+
+    values[0] = 4.0f;
+    ASSERT_TRUE (eventually ([&] { return l.cutRequest[0].load(); }));
+    for (auto* sample : held)
+        l.retire (sample);
+    ASSERT_TRUE (eventually ([&] { return l.getOutline (0).slot == 4; }));
+    EXPECT_FALSE (l.cutRequest[0].load());
+    ASSERT_TRUE (eventually ([&] { return l.liveCount[0].load() == 1; }));
+}
+} // namespace

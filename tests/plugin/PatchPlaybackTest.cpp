@@ -1,0 +1,188 @@
+#include "patches/PatchFixtures.h"
+#include "plugin/PluginProcessor.h"
+#include "support/AllocationGuard.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using fixtures::operator/;
+
+namespace
+{
+constexpr double rate = 48000.0;
+
+// A processor on a temporary patch folder of looped sine patches, 440 Hz at root 69.
+class PatchPlaybackTest : public ::testing::Test
+{
+protected:
+    void install (std::initializer_list<const char*> names, int frames = 24000)
+    {
+        for (const auto* name : names)
+        {
+            velmo::PatchInfo info;
+            info.rootNote = 69;
+            ASSERT_TRUE (velmo::tools::writePatch (folder / name, fixtures::tone (2, frames), info));
+        }
+    }
+
+    PluginProcessor& start()
+    {
+        processor = std::make_unique<PluginProcessor> (folder.get());
+        processor->prepareToPlay (rate, 512);
+        return *processor;
+    }
+
+    void set (const char* id, float plainValue)
+    {
+        auto* parameter = processor->parameters.getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
+    }
+
+    juce::AudioBuffer<float> render (int numSamples, juce::MidiBuffer midi = {})
+    {
+        juce::AudioBuffer<float> buffer (2, numSamples);
+        processor->processBlock (buffer, midi);
+        return buffer;
+    }
+
+    // Renders blocks (at most 5 s worth of waiting) until the layer's current sample comes from slot.
+    bool playsSlot (int layer, int slot)
+    {
+        for (int i = 0; i < 500; ++i)
+        {
+            render (64);
+            const auto* sample = (layer == 0 ? processor->liveSamplesA : processor->liveSamplesB).getCurrent();
+            if (sample != nullptr && sample->slot == slot)
+                return true;
+            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+        }
+        return false;
+    }
+
+    juce::String text (const char* id, float value)
+    {
+        auto* parameter = processor->parameters.getParameter (id);
+        return parameter->getText (parameter->convertTo0to1 (value), 100);
+    }
+
+    fixtures::TempFolder folder;
+    std::unique_ptr<PluginProcessor> processor;
+};
+
+TEST_F (PatchPlaybackTest, APatchChosenByParameterPlays)
+{
+    install ({ "alpha", "beta", "gamma" });
+    start();
+    // prepareToPlay loads the current patches at once, so the first block plays them.
+    ASSERT_NE (processor->liveSamplesA.getCurrent(), nullptr);
+    EXPECT_EQ (processor->liveSamplesA.getCurrent()->name, "alpha");
+    EXPECT_EQ (processor->liveSamplesB.getCurrent()->name, "beta");
+
+    set ("patch_a", 2.0f);
+    ASSERT_TRUE (playsSlot (0, 2));
+    EXPECT_EQ (processor->liveSamplesA.getCurrent()->name, "gamma");
+
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 69, 1.0f), 0);
+    render (512, midi);
+    EXPECT_GT (render (4096).getMagnitude (0, 4096), 0.01f);
+}
+
+TEST_F (PatchPlaybackTest, PatchTextsAreTheNamesTheLayersWouldPlay)
+{
+    install ({ "alpha", "beta", "gamma" });
+    start();
+    struct Case { const char* id; float value; const char* text; };
+    const Case cases[] = {
+        { "patch_a", 0.0f, "alpha" }, { "patch_a", 12.0f, "alpha" }, // wraps to the first patch
+        { "patch_b", 0.0f, "beta" },                                  // passes over layer A's slot
+        { "patch_b", 2.0f, "gamma" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.id) + " " + juce::String (c.value));
+        EXPECT_EQ (text (c.id, c.value), c.text);
+    }
+
+    auto* patchA = processor->parameters.getParameter ("patch_a");
+    EXPECT_EQ (patchA->convertFrom0to1 (patchA->getValueForText ("  GAMMA ")), 2.0f);
+    EXPECT_EQ (patchA->convertFrom0to1 (patchA->getValueForText ("007")), 7.0f);
+}
+
+TEST_F (PatchPlaybackTest, WithNoPatchesEveryTextIsNone)
+{
+    start();
+    EXPECT_EQ (text ("patch_a", 7.0f), "(none)");
+    EXPECT_EQ (text ("patch_b", 0.0f), "(none)");
+}
+
+TEST_F (PatchPlaybackTest, FastPatchChangesWhileNotesPlayFreeNothingInUse)
+{
+    install ({ "a", "b", "c", "d", "e", "f" }, 9600);
+    start();
+    set ("release", 2000.0f);
+
+    // Notes keep starting on every new sample while the patches change under them; the sanitizer
+    // build turns any read of a freed sample into a failure.
+    for (int round = 0; round < 60; ++round)
+    {
+        set ("patch_a", (float) (round % 6));
+        set ("patch_b", (float) ((round * 5) % 6));
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (1, 40 + round % 40, 1.0f), 0);
+        midi.addEvent (juce::MidiMessage::noteOff (1, 40 + (round + 30) % 40), 100);
+        for (int block = 0; block < 4; ++block)
+        {
+            render (256, midi);
+            midi.clear();
+            std::this_thread::sleep_for (std::chrono::milliseconds (3));
+        }
+    }
+    EXPECT_LE (processor->liveSamplesA.size(), velmo::LiveSamples::capacity);
+}
+
+TEST_F (PatchPlaybackTest, TheAudioThreadAllocatesNothingWhileSamplesArriveAndLeave)
+{
+    install ({ "a", "b", "c", "d" }, 9600);
+    start();
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, 1.0f), 0);
+    render (256, midi);
+
+    size_t allocations = 0, frees = 0;
+    int taken = 0;
+    for (int round = 0; round < 40; ++round)
+    {
+        set ("patch_a", (float) (round % 4));
+        for (int block = 0; block < 3; ++block)
+        {
+            const auto* before = processor->liveSamplesA.getCurrent();
+            juce::AudioBuffer<float> buffer (2, 256);
+            juce::MidiBuffer notes;
+            notes.addEvent (juce::MidiMessage::noteOn (1, 48 + block, 1.0f), 10);
+            {
+                AllocationGuard guard;
+                processor->processBlock (buffer, notes);
+                allocations += guard.allocations();
+                frees += guard.frees();
+            }
+            taken += processor->liveSamplesA.getCurrent() != before ? 1 : 0;
+            std::this_thread::sleep_for (std::chrono::milliseconds (4));
+        }
+    }
+    EXPECT_GT (taken, 5);
+    EXPECT_EQ (allocations, 0u);
+    EXPECT_EQ (frees, 0u);
+}
+
+TEST_F (PatchPlaybackTest, DestroyingWhileALargePatchBuildsReturnsPromptly)
+{
+    ASSERT_TRUE (velmo::tools::writePatch (folder / "large", fixtures::tone (2, 48000 * 120), juce::String ("{}")));
+    processor = std::make_unique<PluginProcessor> (folder.get());
+    std::this_thread::sleep_for (std::chrono::milliseconds (300));
+    const auto before = juce::Time::getMillisecondCounterHiRes();
+    processor.reset();
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - before, 2000.0);
+}
+} // namespace
