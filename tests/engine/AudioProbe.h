@@ -90,4 +90,12 @@ void runBlocks (Effect& effect, std::vector<float>& left, std::vector<float>* ri
         effect.process (left.data() + start, right != nullptr ? right->data() + start : nullptr, n);
     }
 }
+
+// One channel of input through effect, in blocks; returns the output.
+template <typename Effect>
+std::vector<float> processed (Effect& effect, std::vector<float> input, int blockSize = 256)
+{
+    runBlocks (effect, input, nullptr, blockSize);
+    return input;
+}
 } // namespace audioProbe

@@ -214,10 +214,8 @@ TEST (Delay, NonFiniteControlsFallBackToDefaults)
     {
         SCOPED_TRACE (c.name);
         PreparedDelay given (c.given), expected (c.sameAs);
-        auto out = input, reference = input;
-        runBlocks (given.delay, out, nullptr);
-        runBlocks (expected.delay, reference, nullptr);
-        EXPECT_EQ (out, reference);
+        const auto out = processed (given.delay, input);
+        EXPECT_EQ (out, processed (expected.delay, input));
         for (auto x : out)
             ASSERT_TRUE (std::isfinite (x));
     }
@@ -268,10 +266,8 @@ TEST (Delay, ResetSilencesTheRing)
 TEST (Delay, DoesNothingBeforePrepare)
 {
     Delay delay;
-    auto out = noise (256, 1.0f, 9);
-    const auto input = out;
-    EXPECT_EQ (delay.process (out.data(), nullptr, 256), 0.0f);
-    EXPECT_EQ (out, input);
+    const auto input = noise (256, 1.0f, 9);
+    EXPECT_EQ (processed (delay, input), input);
 }
 
 TEST (Delay, UpdateAndProcessDoNotAllocate)

@@ -145,10 +145,8 @@ TEST (Limiter, ResetReturnsToThePreparedState)
 TEST (Limiter, DoesNothingBeforePrepare)
 {
     Limiter limiter;
-    auto out = noise (256, 4.0f, 41);
-    const auto input = out;
-    limiter.process (out.data(), nullptr, 256);
-    EXPECT_EQ (out, input);
+    const auto input = noise (256, 4.0f, 41);
+    EXPECT_EQ (processed (limiter, input), input);
 }
 
 TEST (Limiter, ProcessDoesNotAllocate)
