@@ -1,0 +1,121 @@
+#pragma once
+
+#include "engine/DelayRing.h"
+#include "engine/TapCrossfade.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+
+namespace velmo
+{
+// Raw plain values of the reverb parameters, as the processor reads them once per block.
+struct ReverbControls
+{
+    float size = 81.3f;     // "rev_size", percent of the room's base dimensions, 25 .. 500
+    float decay = 8.6f;     // "rev_decay", seconds to fall by 60 dB
+    float damping = 0.7f;   // "rev_damping", 1 leaves the tail bright, 0 low-passes it at 4.5 kHz
+    float predelay = 10.0f; // "rev_predelay", ms
+    float lowcut = 100.0f;  // "rev_lowcut", Hz of the high-pass ahead of the reverb
+    float mix = 50.0f;      // "rev_mix", percent
+};
+
+// Stereo reverb: a 2-pole high-pass (low cut), a pre-delay, seven early reflections, four
+// allpasses per channel for diffusion and an eight-line feedback delay network whose line gains
+// set the decay time, with damping low-passes and a slow modulation of the line taps. Size changes
+// crossfade the tap positions over 150 ms and pre-delay changes over 50 ms; low cut, damping and
+// mix move through 20 ms ramps and the line gains through 50 ms ramps.
+//
+// Threads: prepare() on the thread that prepares playback while no block renders; update(),
+// jumpToTargets(), process() and reset() on the audio thread (or during prepare). Nothing here
+// is shared with other threads.
+class Reverb
+{
+public:
+    // Allocates every memory for sampleRate (48 kHz when not above 0), clears it and stands at the
+    // current targets. The caller then gives the settings with update() and jumpToTargets().
+    void prepare (double sampleRate);
+
+    // New targets for the block to come.
+    void update (const ReverbControls& controls) noexcept;
+
+    // Ends running crossfades at their targets and puts every ramp at its target.
+    void jumpToTargets() noexcept;
+
+    // In place; right may be null (one channel: both inputs are the left one and only the left wet
+    // signal is written back). Returns the block's largest wet magnitude, also kept for getPeak().
+    // Does nothing before prepare().
+    float process (float* left, float* right, int numSamples) noexcept;
+
+    // Silences every memory and the filters; ramps, sizes, pre-delays and crossfades are kept.
+    void reset() noexcept;
+
+    float getPeak() const noexcept { return peak; }
+
+private:
+    static constexpr int numLines = 8;
+    static constexpr int numEarly = 7;
+    static constexpr int allpassesPerChannel = 4;
+
+    struct Line
+    {
+        DelayRing ring;
+        double dampingState = 0.0;
+        juce::SmoothedValue<double> gain;
+        double phase = 0.0;  // modulation phase, radians
+        double offset = 0.0; // modulation of the tap, samples
+    };
+
+    struct Allpass
+    {
+        DelayRing ring; // delay + 1 frames
+        int delay = 1;
+    };
+
+    // 2-pole state-variable high-pass; k = sqrt 2 gives the Butterworth shape.
+    struct LowCut
+    {
+        double a1 = 1.0, a2 = 0.0, a3 = 0.0;
+        std::array<double, 2> s1 {}, s2 {};
+        double madeFor = -1.0; // the log2 cutoff the coefficients belong to
+
+        void setCutoff (double log2Hz, double sampleRate) noexcept;
+        double process (int channel, double x) noexcept;
+    };
+
+    void retargetLineGains (double sizePercent) noexcept;
+    void stepModulation() noexcept;
+    float readEarly (int tap, double sizePercent) const noexcept;
+    float readPredelay (int channel) const noexcept;
+    static float diffuse (std::array<Allpass, allpassesPerChannel>& chain, float input) noexcept;
+
+    double sampleRate = 48000.0;
+    LowCut lowCut;
+    juce::SmoothedValue<double> lowCutRamp { std::log2 (100.0) }; // log2 of the cutoff in Hz
+    juce::SmoothedValue<double> mixRamp;    // 0 .. 1
+    juce::SmoothedValue<double> dampingRamp; // 0 .. 1
+    double dampingCoefficient = 0.0;        // one-pole low-pass at 4.5 kHz: g / (1 + g)
+
+    std::array<DelayRing, 2> predelayRings;
+    TapCrossfade<int> predelay { 0 };       // samples
+
+    std::array<DelayRing, 2> earlyRings;    // even taps read the left one, odd taps the right
+    std::array<Allpass, allpassesPerChannel> leftAllpasses, rightAllpasses;
+    std::array<Line, numLines> lines;
+
+    TapCrossfade<double> size { 81.3 };     // percent
+    double decaySeconds = 8.6;
+
+    // Modulation: the phases move once per 16 samples.
+    double earlyPhase = 0.0, earlyIncrement = 0.0, lineIncrement = 0.0;
+    double earlyDepth = 0.0, lineDepth = 0.0; // samples
+    double earlyOffset = 0.0;                 // samples, added to even taps, taken from odd ones
+    int modulationCounter = 0;
+
+    // Delays in samples per percent of size.
+    std::array<double, numLines> lineSamplesPerPercent {};
+    std::array<double, numEarly> earlySamplesPerPercent {};
+
+    float peak = 0.0f;
+};
+} // namespace velmo
