@@ -2,7 +2,11 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <array>
+#include <atomic>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 namespace velmo
 {
@@ -30,4 +34,78 @@ struct LoopPoints
 
     bool operator== (const LoopPoints&) const = default;
 };
+
+// A low-pass interpolation kernel for reading a level faster than its own rate (1 < factor <= 2
+// level frames per output sample). Row p belongs to the fraction p / phases; both arrays hold
+// rows of `taps` floats: phases + 1 coefficient rows and phases delta rows (row p + 1 minus row p).
+struct StretchKernel
+{
+    static constexpr int phases = 512;
+
+    double factor = 1.0;
+    int taps = 0; // 36..64, a multiple of 4
+    std::vector<float> coefficients;
+    std::vector<float> deltas;
+};
+
+// The kernels of one sample for one output rate, at most one per semitone class.
+struct StretchKernels
+{
+    double outputRate = 0.0; // 0 until prepared
+    std::vector<StretchKernel> entries;
+};
+
+// One layer's sound as voices play it. Built off the audio thread by buildSample and not changed
+// after it is published, except that the stretch kernels are remade for a new output rate while
+// no block renders. Voices read it through plain pointers; it is never freed on the audio thread.
+// A default-constructed Sample is the empty sample (no channels), which no voice plays.
+struct Sample
+{
+    static constexpr int numLevels = 6;
+
+    // Frames in front of each level's content, so that every kernel read near source frame 0
+    // and every decimation window of the next level stays inside the buffer.
+    static constexpr std::array<int, numLevels> levelPads { 9472, 4608, 2176, 960, 352, 48 };
+
+    // Source frames past the loop end at which a head jumps back one loop length: far enough
+    // that every level's content there is already the steady repetition of the loop.
+    static constexpr int wrapDistance = 8993;
+
+    // Octave level k runs at sampleRate / 2^k. Buffer index p holds source frame
+    // (p - pad) x 2^k; heads count level frames from the content start (index pad).
+    struct Level
+    {
+        juce::AudioBuffer<float> buffer;
+        int pad = 0;
+        double wrapPosition = 0.0; // (loopEnd + wrapDistance) / 2^k level frames
+        int loopWhole = 0;         // loop length >> k
+        double loopFraction = 0.0; // (loop length mod 2^k) / 2^k
+    };
+
+    juce::String name;
+    int rootNote = 60;
+    double fineTuneCents = 0.0;
+    double levelTrimDb = 0.0;
+    int64_t loopStart = 0, loopEnd = 0, crossfade = 0; // source frames
+    double sampleRate = 0.0;
+    int numChannels = 0; // 1 or 2; 0 marks the empty sample
+    int64_t length = 0;  // source frames
+    float gain = 1.0f;   // 10^(levelTrimDb / 20)
+    int slot = -1;       // set by the patch loader
+    int layer = 0;       // 0 = layer A, 1 = layer B; set by the patch loader
+    std::array<Level, numLevels> levels;
+    StretchKernels kernels;
+    std::vector<float> outline; // 1024 (minimum, maximum) pairs over the whole source audio
+};
+
+// Validates the patch and builds its six levels (loop crossfade baked in, the loop repeated past
+// its end), wrap data, outline and gain; no stretch kernels, slot -1, layer 0. Runs off the audio
+// thread. Returns null on failure and, when `error` is given, stores the reason as a lower-case
+// sentence ("stopped" when `cancel` was found set; it is read every 4096 decimated samples).
+std::unique_ptr<Sample> buildSample (const juce::String& name,
+                                     const PatchInfo& info,
+                                     const DecodedAudio& audio,
+                                     const LoopPoints& points,
+                                     juce::String* error,
+                                     const std::atomic<bool>* cancel);
 } // namespace velmo
