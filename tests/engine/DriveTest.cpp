@@ -32,8 +32,8 @@ Driven driveSine (float amplitude, float gainDb, float mix)
     velmo::Drive drive;
     drive.prepare (rate);
 
-    for (int i = 0; i < length; i += 256)
-        drive.process (out.left.data() + i, out.right.data() + i, gains.data() + i, mixes.data() + i, 256);
+    for (int i = 0; i < length; i += 240)
+        drive.process (out.left.data() + i, out.right.data() + i, gains.data() + i, mixes.data() + i, 240);
 
     return out;
 }
