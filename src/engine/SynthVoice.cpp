@@ -9,7 +9,6 @@
 namespace
 {
 constexpr int pieceLength = 64;       // samples rendered at a time, on the stack
-constexpr int coefficientPeriod = 8;  // samples between filter coefficient updates
 constexpr double fallbackRate = 48000.0;
 constexpr double tailSeconds = 0.005;
 
@@ -284,17 +283,22 @@ void SynthVoice::renderTail (juce::AudioBuffer<float>& buffer, int startSample, 
 
 void SynthVoice::filterNote (int index, const float* envelope, float* left, float* right, int count) noexcept
 {
+    constexpr int groupLength = velmo::VoiceFilter::groupLength;
+    constexpr int maxGroups = pieceLength / groupLength;
     const double keyOctaves = (note - 60) / 12.0;
+    double cutoffs[maxGroups];
+    float resonances[maxGroups];
 
-    for (int group = 0; group < count; group += coefficientPeriod)
+    for (int group = 0; group * groupLength < count; ++group)
     {
-        const auto i = (size_t) (index + group);
-        const double octaves = (double) settings.lfoOctaves[i] + (double) settings.filterEnvOctaves[i] * envelope[group]
+        const auto i = (size_t) (index + group * groupLength);
+        const double octaves = (double) settings.lfoOctaves[i] + (double) settings.filterEnvOctaves[i] * envelope[group * groupLength]
                                + (double) settings.keytrack[i] * keyOctaves + (double) settings.cutoffLog2[i];
-        filter.setCutoff (std::exp2 (octaves), settings.resonance[i]);
-        filter.process (left + group, right + group, settings.slope.data() + i,
-                        std::min (coefficientPeriod, count - group));
+        cutoffs[group] = std::exp2 (octaves);
+        resonances[group] = settings.resonance[i];
     }
+
+    filter.processGroups (left, right, settings.slope.data() + index, count, cutoffs, resonances);
 }
 
 void SynthVoice::publishPlayheads (int lastSample) noexcept

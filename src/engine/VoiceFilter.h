@@ -10,6 +10,8 @@ namespace velmo
 // Audio thread only (and prepareToPlay while no block renders).
 struct VoiceFilter
 {
+    static constexpr int groupLength = 8; // samples per coefficient update in processGroups
+
     struct Coefficients
     {
         double a1 = 1.0;
@@ -39,5 +41,10 @@ struct VoiceFilter
 
     // Filters both channels in place with the current coefficients; slope 0..1 per sample.
     void process (float* left, float* right, const float* slope, int count) noexcept;
+
+    // The same, setting the cutoff and resonance of each group of groupLength samples first:
+    // group g takes cutoffHz[g] and resonance[g]. The last group's values remain.
+    void processGroups (float* left, float* right, const float* slope, int count,
+                        const double* cutoffHz, const float* resonance) noexcept;
 };
 } // namespace velmo

@@ -108,6 +108,35 @@ TEST (VoiceFilter, CutoffStaysInItsRange)
     }
 }
 
+// The coefficients follow from g = tan (pi cutoff / rate) over the whole cutoff range.
+TEST (VoiceFilter, CoefficientsFollowThePrewarpedCutoff)
+{
+    for (double sampleRate : { 44100.0, 48000.0, 192000.0 })
+    {
+        for (double hz = 20.0; hz <= 0.45 * sampleRate; hz *= 1.07)
+        {
+            for (double resonance : { 0.0, 0.75 })
+            {
+                SCOPED_TRACE (testing::Message() << sampleRate << " " << hz << " " << resonance);
+                velmo::VoiceFilter filter;
+                filter.setSampleRate (sampleRate);
+                filter.setCutoff (hz, resonance);
+                const double g = std::tan (juce::MathConstants<double>::pi * hz / sampleRate);
+
+                for (size_t stage = 0; stage < 2; ++stage)
+                {
+                    const double k = stage == 0 ? std::sqrt (2.0) - resonance / 0.75 * 1.0642135623730953 : std::sqrt (2.0);
+                    const double a1 = 1.0 / (1.0 + g * (g + k));
+                    EXPECT_NEAR (filter.stages[stage].k, k, 1.0e-15);
+                    EXPECT_NEAR (filter.stages[stage].a1 / a1, 1.0, 1.0e-10);
+                    EXPECT_NEAR (filter.stages[stage].a2 / (g * a1), 1.0, 1.0e-10);
+                    EXPECT_NEAR (filter.stages[stage].a3 / (g * g * a1), 1.0, 1.0e-10);
+                }
+            }
+        }
+    }
+}
+
 TEST (VoiceFilter, NewSampleRateClearsStateAndResonance)
 {
     velmo::VoiceFilter filter;

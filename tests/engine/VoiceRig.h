@@ -7,21 +7,22 @@
 #include "engine/SynthVoice.h"
 #include "engine/VoiceSettings.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 // A synthesiser with real voices on one hand-filled VoiceSettings, rendered in chunks of at most
-// 256 samples as the processor renders, and samples built from generated audio.
+// 256 samples as the processor renders, and samples built from generated audio. Free of the test
+// framework, so the benchmarks use it too.
 namespace voicetest
 {
 constexpr double rate = 48000.0;
 constexpr double pi = 3.141592653589793;
 
-// A built and prepared sample of `frames` frames per channel, looping over `loop`.
+// A built and prepared sample of `frames` frames per channel, looping over `loop`. Throws when
+// the sample does not build.
 inline std::unique_ptr<velmo::Sample> makeSample (const std::function<float (int channel, int frame)>& wave,
                                                   int channels, int frames, velmo::LoopPoints loop,
                                                   int rootNote = 60, int slot = 0, double fileRate = rate)
@@ -38,14 +39,12 @@ inline std::unique_ptr<velmo::Sample> makeSample (const std::function<float (int
     info.rootNote = rootNote;
     juce::String error;
     auto sample = velmo::buildSample ("test", info, audio, loop, &error, nullptr);
-    EXPECT_NE (sample, nullptr) << error;
 
-    if (sample != nullptr)
-    {
-        velmo::prepareStretchKernels (*sample, rate);
-        sample->slot = slot;
-    }
+    if (sample == nullptr)
+        throw std::runtime_error (error.toStdString());
 
+    velmo::prepareStretchKernels (*sample, rate);
+    sample->slot = slot;
     return sample;
 }
 
