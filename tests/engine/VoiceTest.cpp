@@ -310,3 +310,37 @@ TEST (Voice, FilterRecoversFromANonFiniteState)
     EXPECT_TRUE (std::all_of (recovered.begin(), recovered.end(), [] (float x) { return std::isfinite (x); }));
     EXPECT_GT (rmsDb (recovered, 128, 256), -10.0);
 }
+
+// After a hard stop the tail keeps the filter it had (later cutoff, resonance and modulation
+// changes do not reach it) but follows the slope.
+TEST (Voice, TailKeepsItsFilterButFollowsTheSlope)
+{
+    const auto sample = makeSine (2000.0);
+    const auto tailAfter = [&] (const std::function<void (VoiceSettings&)>& change)
+    {
+        Rig rig;
+        rig.settings.sampleA = sample.get();
+        rig.settings.cutoffLog2.fill (std::log2 (1000.0f));
+        rig.synth.noteOn (1, 60, 1.0f);
+        rig.render (2400);
+        rig.voice (0).hardStop();
+        change (rig.settings);
+        return rig.render (256);
+    };
+
+    const auto unchanged = tailAfter ([] (VoiceSettings&) {});
+    const auto opened = tailAfter ([] (VoiceSettings& s)
+                                   {
+                                       s.cutoffLog2.fill (std::log2 (22000.0f));
+                                       s.resonance.fill (0.75f);
+                                       s.lfoOctaves.fill (2.0f);
+                                   });
+    const auto steeper = tailAfter ([] (VoiceSettings& s) { s.slope.fill (1.0f); });
+
+    EXPECT_EQ (opened, unchanged);
+    EXPECT_LT (rmsDb (steeper, 0, 120), rmsDb (unchanged, 0, 120) - 6.0);
+    EXPECT_GT (rmsDb (unchanged, 0, 120), -40.0);
+    EXPECT_NE (unchanged[239], 0.0f); // the last of the 240 samples of 5 ms
+    EXPECT_LT (std::abs (unchanged[240]), 1.0e-6f); // at most a rounding rest of the gain
+    EXPECT_FLOAT_EQ (unchanged[250], 0.0f);
+}
