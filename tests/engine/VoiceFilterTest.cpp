@@ -1,0 +1,167 @@
+#include "engine/VoiceFilter.h"
+
+#include <gtest/gtest.h>
+#include <juce_core/juce_core.h>
+
+#include <cmath>
+#include <complex>
+#include <limits>
+#include <vector>
+
+namespace
+{
+constexpr double rate = 48000.0;
+
+// The filter's gain at one frequency in dB, estimated from white noise through the averaged
+// cross spectrum of Hann-windowed, half-overlapping segments.
+double gainDb (velmo::VoiceFilter& filter, float slope, double frequency)
+{
+    constexpr int segment = 4096;
+    constexpr int length = 64 * segment;
+    juce::Random random (7);
+    std::vector<float> input ((size_t) length), left ((size_t) length), right ((size_t) length);
+    const std::vector<float> slopes ((size_t) length, slope);
+
+    for (auto& x : input)
+        x = random.nextFloat() * 2.0f - 1.0f;
+
+    left = input;
+    right = input;
+    filter.process (left.data(), right.data(), slopes.data(), length);
+
+    std::complex<double> cross;
+    double power = 0.0;
+
+    for (int start = 0; start + segment <= length; start += segment / 2)
+    {
+        std::complex<double> x, y;
+
+        for (int n = 0; n < segment; ++n)
+        {
+            const double window = 0.5 - 0.5 * std::cos (2.0 * juce::MathConstants<double>::pi * n / segment);
+            const auto phasor = std::polar (window, -2.0 * juce::MathConstants<double>::pi * frequency * n / rate);
+            x += phasor * (double) input[(size_t) (start + n)];
+            y += phasor * (double) left[(size_t) (start + n)];
+        }
+
+        cross += y * std::conj (x);
+        power += std::norm (x);
+    }
+
+    return 20.0 * std::log10 (std::abs (cross) / power);
+}
+
+struct ResponseCase
+{
+    float slope;
+    double resonance;
+    double frequency; // with the cutoff at 1 kHz
+    double expectedDb;
+    double toleranceDb;
+};
+
+class VoiceFilterResponse : public ::testing::TestWithParam<ResponseCase>
+{
+};
+} // namespace
+
+// Butterworth stages: -3 dB at the cutoff for 2 poles and -6 dB for 4, falling 12 or 24 dB
+// per octave; resonance 0.75 damps the first stage with k = 0.35 (1 / 0.35 = +9.1 dB at the
+// cutoff) while the second stays Butterworth.
+INSTANTIATE_TEST_SUITE_P (Slopes, VoiceFilterResponse,
+                          ::testing::Values (ResponseCase { 0.0f, 0.0, 100.0, 0.0, 0.1 },
+                                             ResponseCase { 1.0f, 0.0, 100.0, 0.0, 0.1 },
+                                             ResponseCase { 0.0f, 0.0, 1000.0, -3.01, 0.2 },
+                                             ResponseCase { 1.0f, 0.0, 1000.0, -6.02, 0.2 },
+                                             ResponseCase { 0.0f, 0.0, 2000.0, -12.4, 0.4 },
+                                             ResponseCase { 1.0f, 0.0, 2000.0, -24.8, 0.6 },
+                                             ResponseCase { 0.0f, 0.75, 1000.0, 9.12, 0.3 },
+                                             ResponseCase { 1.0f, 0.75, 1000.0, 6.11, 0.3 }));
+
+TEST_P (VoiceFilterResponse, MagnitudeFromNoise)
+{
+    const auto& c = GetParam();
+    velmo::VoiceFilter filter;
+    filter.setSampleRate (rate);
+    filter.setCutoff (1000.0, c.resonance);
+
+    EXPECT_NEAR (gainDb (filter, c.slope, c.frequency), c.expectedDb, c.toleranceDb);
+}
+
+TEST (VoiceFilter, CutoffStaysInItsRange)
+{
+    struct Case
+    {
+        double hz, sampleRate, expected;
+    };
+
+    for (const auto& c : { Case { 30000.0, 48000.0, 21600.0 }, Case { 10.0, 48000.0, 20.0 },
+                           Case { 30000.0, 44100.0, 19845.0 },
+                           Case { std::numeric_limits<double>::quiet_NaN(), 48000.0, 20.0 },
+                           Case { std::numeric_limits<double>::infinity(), 48000.0, 20.0 } })
+    {
+        SCOPED_TRACE (c.hz);
+        velmo::VoiceFilter filter;
+        filter.setSampleRate (c.sampleRate);
+        filter.setCutoff (c.hz, 0.0);
+        EXPECT_DOUBLE_EQ (filter.cutoff, c.expected);
+    }
+}
+
+// The coefficients follow from g = tan (pi cutoff / rate) over the whole cutoff range.
+TEST (VoiceFilter, CoefficientsFollowThePrewarpedCutoff)
+{
+    for (double sampleRate : { 44100.0, 48000.0, 192000.0 })
+    {
+        for (double hz = 20.0; hz <= 0.45 * sampleRate; hz *= 1.07)
+        {
+            for (double resonance : { 0.0, 0.75 })
+            {
+                SCOPED_TRACE (testing::Message() << sampleRate << " " << hz << " " << resonance);
+                velmo::VoiceFilter filter;
+                filter.setSampleRate (sampleRate);
+                filter.setCutoff (hz, resonance);
+                const double g = std::tan (juce::MathConstants<double>::pi * hz / sampleRate);
+
+                for (size_t stage = 0; stage < 2; ++stage)
+                {
+                    const double k = stage == 0 ? std::sqrt (2.0) - resonance / 0.75 * 1.0642135623730953 : std::sqrt (2.0);
+                    const double a1 = 1.0 / (1.0 + g * (g + k));
+                    EXPECT_NEAR (filter.stages[stage].k, k, 1.0e-15);
+                    EXPECT_NEAR (filter.stages[stage].a1 / a1, 1.0, 1.0e-10);
+                    EXPECT_NEAR (filter.stages[stage].a2 / (g * a1), 1.0, 1.0e-10);
+                    EXPECT_NEAR (filter.stages[stage].a3 / (g * g * a1), 1.0, 1.0e-10);
+                }
+            }
+        }
+    }
+}
+
+TEST (VoiceFilter, NewSampleRateClearsStateAndResonance)
+{
+    velmo::VoiceFilter filter;
+    filter.setCutoff (30000.0, 0.75);
+    float left[1] = { 1.0f }, right[1] = { 1.0f };
+    const float slope[1] = { 1.0f };
+    filter.process (left, right, slope, 1);
+
+    filter.setSampleRate (96000.0);
+
+    EXPECT_DOUBLE_EQ (filter.cutoff, 21600.0); // the cutoff kept, within the new range
+    EXPECT_DOUBLE_EQ (filter.stages[0].k, std::sqrt (2.0));
+    for (const auto& channel : filter.state)
+        for (const auto& stage : channel)
+            EXPECT_EQ (stage, (std::array<double, 2> {}));
+}
+
+TEST (VoiceFilter, NonFiniteStateIsZeroed)
+{
+    velmo::VoiceFilter filter;
+    filter.state[1][0][1] = std::numeric_limits<double>::quiet_NaN();
+    filter.state[0][1][0] = 0.5;
+
+    filter.clearIfNotFinite();
+
+    EXPECT_DOUBLE_EQ (filter.state[0][1][0], 0.0);
+    EXPECT_DOUBLE_EQ (filter.state[1][0][1], 0.0);
+}
