@@ -76,3 +76,36 @@ juce::SynthesiserVoice* Synth::findVoiceToSteal (juce::SynthesiserSound* sound, 
 
     return top != nullptr ? top : low;
 }
+
+void Synth::renderChunk (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi, int start, int length,
+                         int blockLength) noexcept
+{
+    constexpr int minimumSubBlock = 32;
+    const bool hasChannels = buffer.getNumChannels() > 0;
+    const int end = start + length;
+    int position = start;
+    bool firstSplit = true;
+
+    const juce::ScopedLock sl (lock);
+    for (const auto event : midi)
+    {
+        const int at = juce::jlimit (0, blockLength - 1, event.samplePosition);
+        if (at < start)
+            continue;
+        if (at >= end)
+            break;
+
+        if (at - position >= (firstSplit ? 1 : minimumSubBlock))
+        {
+            if (hasChannels)
+                renderVoices (buffer, position, at - position);
+            position = at;
+            firstSplit = false;
+        }
+        handleMidiEvent (event.getMessage());
+    }
+
+    if (hasChannels && end > position)
+        renderVoices (buffer, position, end - position);
+}
+

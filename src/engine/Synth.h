@@ -6,6 +6,18 @@
 // Called on the audio thread under the synthesiser's own lock.
 class Synth : public juce::Synthesiser
 {
+public:
+    // Renders samples start .. start + length - 1 of the block with only the MIDI events that
+    // fall there, each handled once at its own position under JUCE's sub-block rule (minimum 32
+    // samples; before the first split an event is handled first only at the chunk's first
+    // sample). Events outside the block count as at its first or last sample. Takes the
+    // synthesiser's lock; allocates nothing.
+    void renderChunk (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi, int start, int length,
+                      int blockLength) noexcept;
+
+    // One MIDI event outside a rendered chunk (an empty or bypassed block).
+    void handleEvent (const juce::MidiMessage& message) { handleMidiEvent (message); }
+
 protected:
     // Prefers, oldest first: a released voice, then one already playing the new note, then one
     // that holds neither the lowest nor the highest held note (one whose key is up before one

@@ -131,19 +131,6 @@ bool PluginProcessor::isBusesLayoutSupported (const BusesLayout& layout) const
     return main.isDisabled() || main == juce::AudioChannelSet::stereo();
 }
 
-void PluginProcessor::prepareToPlay (double sampleRate, int)
-{
-    prepareControls (sampleRate);
-}
-
-void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
-{
-    juce::ScopedNoDenormals noDenormals;
-    buffer.clear();
-}
-
-double PluginProcessor::getTailLengthSeconds() const { return 0.0; }
-
 int PluginProcessor::getNumPrograms() { return 1; }
 int PluginProcessor::getCurrentProgram() { return 0; }
 void PluginProcessor::setCurrentProgram (int) {}

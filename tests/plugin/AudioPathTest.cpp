@@ -1,4 +1,5 @@
 #include "plugin/PluginProcessor.h"
+#include "support/Hosting.h"
 #include "support/AllocationGuard.h"
 #include "support/TestSamples.h"
 
@@ -19,9 +20,10 @@ protected:
         set ("delay_mix", 0.0f);
         set ("rev_mix", 0.0f);
         set ("attack", 1.0f);
+        prepareLikeAHost (processor, rate, 512);
+        // The loader found no patches and gave both layers the empty sample; these come after it.
         processor.liveSamplesA.take (testing_samples::sine (480.0, rate, 1.0, rate).release());
         processor.liveSamplesB.take (testing_samples::sine (480.0, rate, 1.0, rate).release());
-        processor.prepareToPlay (rate, 512);
     }
 
     void set (const char* id, float plainValue)
@@ -34,7 +36,6 @@ protected:
     {
         juce::AudioBuffer<float> buffer (2, numSamples);
         processor.processBlock (buffer, midi);
-        nowMs += numSamples * 1000.0 / rate;
         return buffer;
     }
 
@@ -59,8 +60,9 @@ protected:
         return -1;
     }
 
-    PluginProcessor processor;
-    double nowMs = 1000.0;
+    juce::TemporaryFile noPatches;
+    PluginProcessor processor { noPatches.getFile() };
+    double nowMs = 1000.0; // the processor's clock; it stands still unless a test moves it
 };
 
 TEST_F (AudioPathTest, ANoteSoundsFromItsOwnPositionInTheBlock)
@@ -119,8 +121,8 @@ TEST_F (AudioPathTest, GapRule)
 {
     struct Case { int blockLength; double pauseMs; bool offline; bool resets; };
     const Case cases[] = {
-        { 512, 251.0, false, true }, { 512, 200.0, false, false }, { 512, 10000.0, true, false },
-        { 16384, 2900.0, false, false }, { 16384, 3000.0, false, true },
+        { 512, 251.0, false, true },     { 512, 200.0, false, false }, { 512, 10000.0, true, false },
+        { 16384, 2700.0, false, false }, { 16384, 2750.0, false, true }, // 8 blocks of 341.3 ms
     };
     for (const auto& c : cases)
     {
@@ -151,7 +153,14 @@ TEST_F (AudioPathTest, ResetSilencesEverythingAtTheNextBlock)
     EXPECT_EQ (activeVoices(), 0);
     EXPECT_EQ (out.getMagnitude (0, 512), 0.0f);
     EXPECT_TRUE (processor.tailsCleared);
-    EXPECT_FALSE (processor.synth.isSustainPedalDown (1));
+
+    // The pedal is up again: a new note is released at once by its note-off.
+    juce::MidiBuffer again = noteOn (0, 62);
+    again.addEvent (juce::MidiMessage::noteOff (1, 62), 100);
+    render (512, again);
+    for (const auto* voice : processor.voices)
+        if (voice->isVoiceActive())
+            EXPECT_TRUE (voice->isPlayingButReleased());
 }
 
 TEST_F (AudioPathTest, TailDetectorClearsTheEffectsOnceAfterHalfASecondOfSilence)
@@ -181,8 +190,8 @@ TEST_F (AudioPathTest, TailDetectorClearsTheEffectsOnceAfterHalfASecondOfSilence
 
 TEST_F (AudioPathTest, TailLength)
 {
-    PluginProcessor defaults;
-    defaults.prepareToPlay (rate, 512);
+    PluginProcessor defaults { noPatches.getFile() };
+    prepareLikeAHost (defaults, rate, 512);
     EXPECT_NEAR (defaults.getTailLengthSeconds(), 5.0 + 0.375 * 11 + 12.9 + 0.01 + 0.001, 1e-6);
 
     // Without delay and reverb: the release and the latency.
@@ -197,17 +206,17 @@ TEST_F (AudioPathTest, TailLength)
 TEST_F (AudioPathTest, PrepareAtANewRate)
 {
     set ("cutoff", 1000.0f);
-    processor.prepareToPlay (96000.0, 512);
+    prepareLikeAHost (processor, 96000.0, 512);
     EXPECT_EQ (processor.getLatencySamples(), 96);
     EXPECT_DOUBLE_EQ (processor.latencySeconds.load(), 0.001);
     EXPECT_FALSE (processor.cutoffRamp.isSmoothing());
     EXPECT_FLOAT_EQ (processor.cutoffRamp.getCurrentValue(), std::log2 (1000.0f));
-    EXPECT_EQ (processor.liveSamplesA[0]->kernels.outputRate, 96000.0);
+    EXPECT_EQ (processor.liveSamplesA.getCurrent()->kernels.outputRate, 96000.0);
 
     // The first block after a prepare is never a gap, however late it comes.
     render (512, noteOn (0));
     nowMs += 60000.0;
-    processor.prepareToPlay (96000.0, 512);
+    prepareLikeAHost (processor, 96000.0, 512);
     render (512, noteOn (0));
     EXPECT_EQ (activeVoices(), 1);
 }

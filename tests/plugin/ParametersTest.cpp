@@ -20,7 +20,8 @@ const juce::NormalisableRange<float>& rangeOf (PluginProcessor& p, const char* i
 class ParametersTest : public ::testing::Test
 {
 protected:
-    PluginProcessor processor;
+    juce::TemporaryFile noPatches;
+    PluginProcessor processor { noPatches.getFile() };
 };
 
 TEST_F (ParametersTest, FromNormalised)
@@ -98,7 +99,7 @@ TEST_F (ParametersTest, ValueTexts)
         { "loop_start_a", 20.0f, "20.0" }, { "rev_size", 81.3f, "81.3" },    { "resonance", 0.0f, "0.000" },
         { "balance", -33.333f, "-33.333" }, { "delay_feedback", 35.0f, "35.0" }, { "cutoff", 447.0f, "447" },
         { "slope", 0.0f, "2-pole" },       { "lfo_div", 13.0f, "8/1" },      { "delay_div", 6.0f, "1/8D" },
-        { "b_pitch", -12.0f, "-12" },      { "patch_a", 7.0f, "7" },         { "patch_b", 255.0f, "255" },
+        { "b_pitch", -12.0f, "-12" },
     };
     for (const auto& c : cases)
     {
@@ -108,7 +109,17 @@ TEST_F (ParametersTest, ValueTexts)
     }
 }
 
-TEST_F (ParametersTest, PatchTextToValueWithoutALoader)
+TEST (PatchTexts, WithoutTextFunctionsArePlainNumbers)
+{
+    auto layout = params::createLayout ({});
+    juce::AudioProcessorGraph owner; // any processor can own the parameters
+    juce::AudioProcessorValueTreeState state (owner, nullptr, "Parameters", std::move (layout));
+    auto* patchB = state.getParameter ("patch_b");
+    EXPECT_EQ (patchB->getText (patchB->convertTo0to1 (7.0f), 10), "7");
+    EXPECT_EQ (patchB->convertFrom0to1 (patchB->getValueForText ("12")), 12.0f);
+}
+
+TEST_F (ParametersTest, PatchTextToValue)
 {
     struct Case { const char* text; float value; };
     const Case cases[] = { { "007", 7.0f }, { "300", 255.0f }, { "-5", 0.0f }, { "pad", 0.0f }, { " 12", 12.0f } };

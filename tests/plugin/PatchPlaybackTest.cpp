@@ -1,5 +1,6 @@
 #include "patches/PatchFixtures.h"
 #include "plugin/PluginProcessor.h"
+#include "support/Hosting.h"
 #include "support/AllocationGuard.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +30,7 @@ protected:
     PluginProcessor& start()
     {
         processor = std::make_unique<PluginProcessor> (folder.get());
-        processor->prepareToPlay (rate, 512);
+        prepareLikeAHost (*processor, rate, 512);
         return *processor;
     }
 
@@ -79,6 +80,7 @@ TEST_F (PatchPlaybackTest, APatchChosenByParameterPlays)
     EXPECT_EQ (processor->liveSamplesA.getCurrent()->name, "alpha");
     EXPECT_EQ (processor->liveSamplesB.getCurrent()->name, "beta");
 
+    set ("attack", 1.0f);
     set ("patch_a", 2.0f);
     ASSERT_TRUE (playsSlot (0, 2));
     EXPECT_EQ (processor->liveSamplesA.getCurrent()->name, "gamma");

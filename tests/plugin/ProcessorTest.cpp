@@ -1,4 +1,5 @@
 #include "plugin/PluginProcessor.h"
+#include "support/Hosting.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +7,8 @@ namespace
 {
 TEST (Processor, IdentityAndMidiFlags)
 {
-    PluginProcessor processor;
+    juce::TemporaryFile noPatches;
+    PluginProcessor processor { noPatches.getFile() };
     EXPECT_EQ (processor.getName(), "velmo24");
     EXPECT_TRUE (processor.acceptsMidi());
     EXPECT_FALSE (processor.producesMidi());
@@ -26,7 +28,8 @@ TEST (Processor, BusRule)
         { "no output bus", {}, true },             { "mono", { Set::mono() }, false },
         { "5.1", { Set::create5point1() }, false }, { "quadraphonic", { Set::quadraphonic() }, false },
     };
-    PluginProcessor processor;
+    juce::TemporaryFile noPatches;
+    PluginProcessor processor { noPatches.getFile() };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
@@ -42,8 +45,8 @@ TEST (Processor, ManyInstancesComeAndGo)
     // The sanitizer build turns any leak or use after free here into a failure.
     for (int i = 0; i < 100; ++i)
     {
-        auto processor = std::make_unique<PluginProcessor>();
-        processor->prepareToPlay (48000.0, 512);
+        auto processor = std::make_unique<PluginProcessor> (juce::File());
+        prepareLikeAHost (*processor, 48000.0, 512);
         juce::AudioBuffer<float> buffer (2, 64);
         juce::MidiBuffer midi;
         processor->processBlock (buffer, midi);
