@@ -1,6 +1,9 @@
+#include "host/HostPatches.h"
 #include "host/PluginHost.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace
 {
@@ -11,8 +14,9 @@ struct ExpectedParameter
 };
 
 // The 40 parameters in layout order, with their default value texts.
+// The patch parameters' texts are the names of installed patches (checked apart).
 const ExpectedParameter layout[] = {
-    { "Patch A", "0" },           { "Patch B", "1" },          { "Layer Balance", "0" },
+    { "Patch A", nullptr },       { "Patch B", nullptr },      { "Layer Balance", "0" },
     { "Layer B Pitch", "0" },     { "Start Offset A", "0" },   { "Start Offset B", "0" },
     { "Loop Start A", "20.0" },   { "Loop End A", "95.0" },    { "Crossfade A", "10.0" },
     { "Loop Start B", "20.0" },   { "Loop End B", "95.0" },    { "Crossfade B", "10.0" },
@@ -28,9 +32,59 @@ const ExpectedParameter layout[] = {
     { "Reverb Mix", "50" },
 };
 
+// The demo patches and a test tone are installed in the real patch folder for the whole suite.
 class HostTest : public ::testing::TestWithParam<Format>
 {
+public:
+    static void SetUpTestSuite() { ASSERT_TRUE (host_patches::install()); }
+    static void TearDownTestSuite() { host_patches::removeTestTone(); }
+
+protected:
+    static juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance& plugin, const juce::String& name)
+    {
+        for (auto* parameter : plugin.getParameters())
+            if (parameter->getName (100) == name)
+                return parameter;
+        ADD_FAILURE() << "no parameter " << name;
+        return nullptr;
+    }
+
+    // Sets a parameter to a plain value, given its range as the layout declares it.
+    static void setPlain (juce::AudioPluginInstance& plugin, const juce::String& name, float value, float start, float end)
+    {
+        if (auto* parameter = parameterNamed (plugin, name))
+            parameter->setValueNotifyingHost ((value - start) / (end - start));
+    }
+
+    // The slot a patch name has, found through the VST3 bundle's value texts (LV2 has none).
+    static int slotOf (const juce::String& patchName)
+    {
+        auto plugin = loadBuiltPlugin (Format::vst3, 48000.0, 512);
+        if (plugin == nullptr)
+            return -1;
+        auto* patchA = plugin->getParameters()[0];
+        for (int slot = 0; slot < 256; ++slot)
+            if (patchA->getText ((float) slot / 255.0f, 100) == patchName)
+                return slot;
+        return -1;
+    }
 };
+
+// The magnitude of one frequency in a signal (Goertzel), normalised to the amplitude of a sine.
+double magnitudeAt (const float* signal, int length, double frequency, double rate)
+{
+    const double w = juce::MathConstants<double>::twoPi * frequency / rate;
+    double s1 = 0.0, s2 = 0.0;
+    for (int i = 0; i < length; ++i)
+    {
+        // A Hann window keeps neighbouring partials out of the measurement.
+        const double window = 0.5 - 0.5 * std::cos (juce::MathConstants<double>::twoPi * i / (length - 1));
+        const double s = signal[i] * window + 2.0 * std::cos (w) * s1 - s2;
+        s2 = s1;
+        s1 = s;
+    }
+    return std::sqrt (s1 * s1 + s2 * s2 - 2.0 * std::cos (w) * s1 * s2) * 4.0 / length;
+}
 
 TEST_P (HostTest, LoadsAsAStereoInstrumentWithItsParameters)
 {
@@ -56,7 +110,13 @@ TEST_P (HostTest, LoadsAsAStereoInstrumentWithItsParameters)
             SCOPED_TRACE (layout[i].name);
             auto* parameter = parameters[(int) i];
             EXPECT_EQ (parameter->getName (100), layout[i].name);
-            EXPECT_EQ (parameter->getText (parameter->getDefaultValue(), 100), layout[i].defaultText);
+            if (layout[i].defaultText != nullptr)
+                EXPECT_EQ (parameter->getText (parameter->getDefaultValue(), 100), layout[i].defaultText);
+            else
+                EXPECT_TRUE (host_patches::patchFolder()
+                                 .getChildFile (parameter->getText (parameter->getDefaultValue(), 100))
+                                 .getChildFile ("patch.json")
+                                 .existsAsFile());
         }
     }
     else
@@ -82,6 +142,58 @@ TEST_P (HostTest, RendersABlock)
     juce::MidiBuffer midi;
     plugin->processBlock (buffer, midi);
     EXPECT_EQ (buffer.getMagnitude (0, 512), 0.0f);
+    plugin->releaseResources();
+}
+
+TEST_P (HostTest, PlaysAChordOfAnInstalledPatchAtItsPitch)
+{
+    const int slot = slotOf (host_patches::testToneName);
+    ASSERT_GE (slot, 0);
+
+    constexpr double rate = 48000.0;
+    auto plugin = loadBuiltPlugin (GetParam(), rate, 512);
+    ASSERT_NE (plugin, nullptr);
+    setPlain (*plugin, "Patch A", (float) slot, 0.0f, 255.0f);
+    setPlain (*plugin, "Layer Balance", -100.0f, -100.0f, 100.0f); // layer A alone
+    setPlain (*plugin, "Delay Mix", 0.0f, 0.0f, 100.0f);
+    setPlain (*plugin, "Reverb Mix", 0.0f, 0.0f, 100.0f);
+    setPlain (*plugin, "Attack", 1.0f, 1.0f, 5000.0f);
+    // The host delivers the new values with the next blocks; the loader thread then publishes
+    // the sample within a few of its 10 ms passes, as when a user picks a patch and then plays.
+    juce::AudioBuffer<float> out (2, 512);
+    juce::MidiBuffer none;
+    for (int block = 0; block < 30; ++block)
+    {
+        plugin->processBlock (out, none);
+        juce::Thread::sleep (10);
+    }
+
+    // A minor chord on A: 220, 261.63 and 329.63 Hz from a 440 Hz tone at root 69.
+    const int notes[] = { 57, 60, 64 };
+    juce::MidiBuffer midi;
+    for (int note : notes)
+        midi.addEvent (juce::MidiMessage::noteOn (1, note, 0.8f), 0);
+
+    juce::AudioBuffer<float> recorded (1, 48 * 512);
+    for (int block = 0; block < 48; ++block)
+    {
+        out.clear();
+        plugin->processBlock (out, midi);
+        midi.clear();
+        recorded.copyFrom (0, block * 512, out, 0, 0, 512);
+    }
+
+    // The last half second, well after the attack.
+    const float* tail = recorded.getReadPointer (0, 24 * 512);
+    const int length = 24 * 512;
+    for (int note : notes)
+    {
+        const double frequency = 440.0 * std::pow (2.0, (note - 69) / 12.0);
+        SCOPED_TRACE (frequency);
+        const double onPitch = magnitudeAt (tail, length, frequency, rate);
+        EXPECT_GT (onPitch, 0.01);
+        EXPECT_GT (onPitch, 10.0 * magnitudeAt (tail, length, frequency * std::pow (2.0, 0.5 / 12.0), rate));
+    }
     plugin->releaseResources();
 }
 

@@ -41,7 +41,7 @@ public:
 
 private:
     juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                            .getNonexistentChildFile ("velmo-patches-test", "", false);
+                            .getChildFile ("velmo-patches-test-" + juce::Uuid().toString()); // unique across parallel test processes
 };
 
 // A 440 Hz sine at half scale, each channel a quarter cycle later than the one before.
