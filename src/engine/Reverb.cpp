@@ -24,7 +24,6 @@ constexpr double maxSize = 500.0;          // percent; the memories are sized fo
 constexpr double maxPredelaySeconds = 0.25;
 constexpr double earlyDepthSeconds = 0.00035;
 constexpr double lineDepthSeconds = 0.0002;
-constexpr int modulationInterval = 16;     // samples between modulation steps
 // Phase advance per modulation step is this / rate, in radians.
 constexpr double earlyPhaseRate = 29.958227544632265;
 constexpr double linePhaseRate = 2.0106192982974678;
@@ -82,8 +81,8 @@ void Reverb::prepare (double newSampleRate)
     sampleRate = newSampleRate > 0.0 ? newSampleRate : 48000.0;
     earlyDepth = earlyDepthSeconds * sampleRate;
     lineDepth = lineDepthSeconds * sampleRate;
-    earlyIncrement = earlyPhaseRate / sampleRate;
-    lineIncrement = linePhaseRate / sampleRate;
+    earlyStep.set (earlyPhaseRate / sampleRate);
+    lineStep.set (linePhaseRate / sampleRate);
     for (size_t i = 0; i < lines.size(); ++i)
         lineSamplesPerPercent[i] = lineMs[i] / 1000.0 / 100.0 * sampleRate;
     for (size_t i = 0; i < earlySamplesPerPercent.size(); ++i)
@@ -98,16 +97,23 @@ void Reverb::prepare (double newSampleRate)
     for (auto& line : lines)
         line.ring.allocate (frames (lineMs.back() / 1000.0 * maxSize / 100.0 + lineDepthSeconds));
 
-    const auto sizeAllpasses = [this] (std::array<Allpass, allpassesPerChannel>& chain,
-                                       const std::array<double, 4>& ms) {
+    const auto sizeAllpasses = [this] (Chain& chain, const std::array<double, 4>& ms) {
         for (size_t i = 0; i < chain.size(); ++i)
         {
             chain[i].delay = (int) std::max (1L, std::lround (ms[i] / 1000.0 * sampleRate));
-            chain[i].ring.allocate (chain[i].delay + 1);
+            chain[i].ring.allocate (chain[i].delay);
         }
     };
     sizeAllpasses (leftAllpasses, leftAllpassMs);
     sizeAllpasses (rightAllpasses, rightAllpassMs);
+
+    // The shortest tap anywhere (smallest size, modulation at its low point) bounds a run.
+    auto shortestTap = std::min (earlySamplesPerPercent[0] * 25.0 - earlyDepth,
+                                 lineSamplesPerPercent[0] * 25.0 - lineDepth);
+    for (const auto* chain : { &leftAllpasses, &rightAllpasses })
+        for (const auto& allpass : *chain)
+            shortestTap = std::min (shortestTap, (double) allpass.delay);
+    longestRun = juce::jlimit (1, modulationInterval, (int) shortestTap);
 
     const auto rampSteps = (int) std::floor (rampSeconds * sampleRate);
     for (auto* ramp : { &lowCutRamp, &mixRamp, &dampingRamp })
@@ -173,10 +179,10 @@ void Reverb::reset() noexcept
     for (size_t i = 0; i < lines.size(); ++i)
     {
         lines[i].ring.clear();
-        lines[i].dampingState = 0.0;
-        lines[i].phase = (double) i * juce::MathConstants<double>::pi / 4.0;
+        lines[i].modulation.set ((double) i * juce::MathConstants<double>::pi / 4.0);
     }
-    earlyPhase = 0.0;
+    dampingStates = {};
+    earlyModulation.set (0.0);
     modulationCounter = 0;
     lowCut.s1 = {};
     lowCut.s2 = {};
@@ -193,22 +199,54 @@ void Reverb::retargetLineGains (double sizePercent) noexcept
     }
 }
 
-void Reverb::stepModulation() noexcept
+void Reverb::Phasor::set (double newPhase) noexcept
 {
-    earlyPhase = std::fmod (earlyPhase + earlyIncrement, twoPi);
-    earlyOffset = std::sin (earlyPhase) * earlyDepth;
-    for (auto& line : lines)
-    {
-        line.phase = std::fmod (line.phase + lineIncrement, twoPi);
-        line.offset = std::sin (line.phase) * lineDepth;
-    }
+    phase = newPhase;
+    sine = std::sin (phase);
+    cosine = std::cos (phase);
 }
 
-float Reverb::readEarly (int tap, double sizePercent) const noexcept
+void Reverb::Phasor::advance (const Phasor& step) noexcept
 {
-    const auto even = tap % 2 == 0;
-    const auto delay = earlySamplesPerPercent[(size_t) tap] * sizePercent + (even ? earlyOffset : -earlyOffset);
-    return earlyRings[even ? 0 : 1].interpolated (delay);
+    phase += step.phase;
+    if (phase >= twoPi)
+    {
+        set (phase - twoPi);
+        return;
+    }
+    const auto newSine = sine * step.cosine + cosine * step.sine;
+    cosine = cosine * step.cosine - sine * step.sine;
+    sine = newSine;
+}
+
+void Reverb::stepModulation() noexcept
+{
+    earlyModulation.advance (earlyStep);
+    for (auto& line : lines)
+        line.modulation.advance (lineStep);
+    modulate();
+}
+
+// Offsets of the taps from the modulation phases, and the tap positions at the current size.
+void Reverb::modulate() noexcept
+{
+    earlyOffset = earlyModulation.sine * earlyDepth;
+    for (size_t i = 0; i < lines.size(); ++i)
+        lineOffsets[i] = lines[i].modulation.sine * lineDepth;
+    currentTaps = tapsAt (size.current());
+}
+
+Reverb::TapSet Reverb::tapsAt (double sizePercent) const noexcept
+{
+    TapSet taps;
+    for (size_t i = 0; i < taps.early.size(); ++i)
+    {
+        const auto offset = i % 2 == 0 ? earlyOffset : -earlyOffset;
+        taps.early[i] = DelayRing::Tap (earlySamplesPerPercent[i] * sizePercent + offset);
+    }
+    for (size_t i = 0; i < taps.lines.size(); ++i)
+        taps.lines[i] = DelayRing::Tap (lineSamplesPerPercent[i] * sizePercent + lineOffsets[i]);
+    return taps;
 }
 
 float Reverb::readPredelay (int channel) const noexcept
@@ -221,39 +259,37 @@ float Reverb::readPredelay (int channel) const noexcept
     return (float) (std::cos (theta) * now + std::sin (theta) * ring.at (predelay.next()));
 }
 
-// Schroeder allpasses in series: w = x + 0.6 z, y = z - 0.6 w, z the sample delay frames ago.
-float Reverb::diffuse (std::array<Allpass, allpassesPerChannel>& chain, float input) noexcept
+// Schroeder allpasses in series over a run: w = x + 0.6 z, y = z - 0.6 w, z the signal delay
+// samples ago. Every delay is longer than the run, so a stage reads only what came before it.
+void Reverb::diffuse (Chain& chain, std::array<float, modulationInterval>& signal, int length) noexcept
 {
-    auto signal = input;
     for (auto& allpass : chain)
     {
-        const auto delayed = allpass.ring.at (allpass.delay);
-        const auto w = signal + allpassCoefficient * delayed;
-        allpass.ring.put (w);
-        allpass.ring.advance();
-        signal = delayed - allpassCoefficient * w;
+        std::array<float, modulationInterval> delayed, w;
+        allpass.ring.atRun (allpass.delay, delayed.data(), length);
+        for (size_t k = 0; k < (size_t) length; ++k)
+        {
+            w[k] = signal[k] + allpassCoefficient * delayed[k];
+            signal[k] = delayed[k] - allpassCoefficient * w[k];
+        }
+        allpass.ring.writeRun (w.data(), length);
     }
-    return signal;
 }
 
+// The modulation moves the taps once every 16 samples, and every tap is longer than longestRun, so
+// the samples between two modulation steps form a run whose tap values can all be read before the
+// run writes anything. A run goes through the serial front end (low cut, pre-delay, early sums,
+// diffusion) sample by sample, then through the line network, then writes the lines in one go. A
+// size crossfade moves the taps every sample: runs are then one sample long.
 float Reverb::process (float* left, float* right, int numSamples) noexcept
 {
     peak = 0.0f;
     if (left == nullptr || lines[0].ring.frames() <= 1 || numSamples <= 0)
         return peak;
 
-    earlyOffset = std::sin (earlyPhase) * earlyDepth;
-    for (auto& line : lines)
-        line.offset = std::sin (line.phase) * lineDepth;
-
-    for (int i = 0; i < numSamples; ++i)
+    modulate();
+    for (int start = 0; start < numSamples;)
     {
-        const auto mix = mixRamp.getNextValue();
-        const auto damping = dampingRamp.getNextValue();
-        const auto lowCutValue = lowCutRamp.getNextValue();
-        if (! juce::exactlyEqual (lowCutValue, lowCut.madeFor))
-            lowCut.setCutoff (lowCutValue, sampleRate);
-
         if (modulationCounter <= 1)
         {
             stepModulation();
@@ -263,6 +299,71 @@ float Reverb::process (float* left, float* right, int numSamples) noexcept
         {
             --modulationCounter;
         }
+        const auto length = size.isRunning() ? 1 : std::min ({ numSamples - start, modulationCounter, longestRun });
+        modulationCounter -= length - 1;
+        processRun (left + start, right != nullptr ? right + start : nullptr, length);
+        start += length;
+    }
+    return peak;
+}
+
+void Reverb::processRun (float* left, float* right, int length) noexcept
+{
+    Run run;
+    readTaps (run, length);
+    frontEnd (run, left, right, length);
+    network (run, left, right, length);
+    for (size_t l = 0; l < numLines; ++l)
+        lines[l].ring.writeRun (run.feedback[l].data(), length);
+
+    if (size.isRunning())
+    {
+        const auto restarted = size.advance();
+        if (restarted)
+            retargetLineGains (size.next());
+        if (restarted || ! size.isRunning())
+            currentTaps = tapsAt (size.current());
+    }
+}
+
+void Reverb::readTaps (Run& run, int length) const noexcept
+{
+    const auto earlyRing = [this] (size_t tap) -> const DelayRing& { return earlyRings[tap % 2]; };
+    if (! size.isRunning())
+    {
+        for (size_t t = 0; t < numEarly; ++t)
+            earlyRing (t).interpolatedRun (currentTaps.early[t], run.early[t].data(), length);
+        for (size_t l = 0; l < numLines; ++l)
+            lines[l].ring.interpolatedRun (currentTaps.lines[l], run.lines[l].data(), length);
+        return;
+    }
+
+    // One sample, blended linearly from the taps at the current size to those at the next.
+    const auto fadeTaps = tapsAt (size.next());
+    const auto x = (float) size.getPosition();
+    const auto blend = [x] (const DelayRing& ring, DelayRing::Tap from, DelayRing::Tap to) {
+        float a, b;
+        ring.interpolatedRun (from, &a, 1);
+        ring.interpolatedRun (to, &b, 1);
+        return a + x * (b - a);
+    };
+    for (size_t t = 0; t < numEarly; ++t)
+        run.early[t][0] = blend (earlyRing (t), currentTaps.early[t], fadeTaps.early[t]);
+    for (size_t l = 0; l < numLines; ++l)
+        run.lines[l][0] = blend (lines[l].ring, currentTaps.lines[l], fadeTaps.lines[l]);
+}
+
+// Low cut, pre-delay, early reflections and diffusion, sample by sample.
+void Reverb::frontEnd (Run& run, const float* left, const float* right, int length) noexcept
+{
+    for (int i = 0; i < length; ++i)
+    {
+        const auto k = (size_t) i;
+        run.mix[k] = mixRamp.getNextValue();
+        run.damping[k] = dampingRamp.getNextValue();
+        const auto lowCutValue = lowCutRamp.getNextValue();
+        if (! juce::exactlyEqual (lowCutValue, lowCut.madeFor))
+            lowCut.setCutoff (lowCutValue, sampleRate);
 
         const auto inLeft = left[i];
         const auto inRight = right != nullptr ? right[i] : inLeft;
@@ -273,72 +374,97 @@ float Reverb::process (float* left, float* right, int numSamples) noexcept
         earlyRings[0].put (pL);
         earlyRings[1].put (pR);
 
-        // During a size change every tap blends linearly from its old position to its new one.
-        const auto sizeFading = size.isRunning();
-        const auto sizeMix = (float) size.getPosition();
-        const auto sizeNow = size.current();
-        const auto sizeNext = size.next();
+        // Even early taps read the left side, odd ones the right.
+        double earlyLeft = pL, earlyRight = pR;
+        for (size_t t = 0; t < numEarly; t += 2)
+            earlyLeft += earlyGain[t] * run.early[t][k];
+        for (size_t t = 1; t < numEarly; t += 2)
+            earlyRight += earlyGain[t] * run.early[t][k];
+        run.earlyLeft[k] = earlyLeft;
+        run.earlyRight[k] = earlyRight;
 
-        std::array<double, 2> early { pL, pR };
-        for (int tap = 0; tap < numEarly; ++tap)
-        {
-            auto value = readEarly (tap, sizeNow);
-            if (sizeFading)
-                value += sizeMix * (readEarly (tap, sizeNext) - value);
-            early[(size_t) (tap % 2)] += earlyGain[(size_t) tap] * value;
-        }
-
-        const auto diffusedLeft = 0.5f * diffuse (leftAllpasses, pL);
-        const auto diffusedRight = 0.5f * diffuse (rightAllpasses, pR);
-
-        std::array<double, numLines> fed {};
-        double sum = 0.0, wetLeft = 0.0, wetRight = 0.0;
-        for (size_t l = 0; l < lines.size(); ++l)
-        {
-            auto& line = lines[l];
-            const auto base = lineSamplesPerPercent[l];
-            double tap = line.ring.interpolated (base * sizeNow + line.offset);
-            if (sizeFading)
-                tap += sizeMix * (line.ring.interpolated (base * sizeNext + line.offset) - tap);
-
-            const auto v = (tap - line.dampingState) * dampingCoefficient;
-            const auto lowPassed = line.dampingState + v;
-            line.dampingState = lowPassed + v;
-            fed[l] = (lowPassed + damping * (tap - lowPassed)) * line.gain.getNextValue();
-            sum += fed[l];
-            wetLeft += outLeft[l] * tap;
-            wetRight += outRight[l] * tap;
-        }
-
-        // Householder feedback matrix (lossless): each line takes back its own signal minus a quarter
-        // of the sum of all eight, plus the diffused input.
-        for (size_t l = 0; l < lines.size(); ++l)
-        {
-            auto& ring = lines[l].ring;
-            ring.put ((float) (fed[l] - 0.25 * sum + (l % 2 == 0 ? diffusedLeft : diffusedRight)));
-            ring.advance();
-        }
-
-        const auto outL = wetEarly * early[0] + wetLines * wetLeft;
-        const auto outR = wetEarly * early[1] + wetLines * wetRight;
-        if (mix > 0.0)
-        {
-            left[i] = (float) (mix * outL + left[i] * (1.0 - mix));
-            if (right != nullptr)
-                right[i] = (float) (mix * outR + right[i] * (1.0 - mix));
-        }
-        peak = std::max (peak, (float) std::abs (outL));
-        if (right != nullptr)
-            peak = std::max (peak, (float) std::abs (outR));
+        run.diffused[0][k] = pL;
+        run.diffused[1][k] = pR;
 
         for (auto& ring : predelayRings)
             ring.advance();
         for (auto& ring : earlyRings)
             ring.advance();
         predelay.advance();
-        if (size.advance())
-            retargetLineGains (size.next());
     }
-    return peak;
+
+    diffuse (leftAllpasses, run.diffused[0], length);
+    diffuse (rightAllpasses, run.diffused[1], length);
+    for (auto& channel : run.diffused)
+        for (size_t k = 0; k < (size_t) length; ++k)
+            channel[k] *= 0.5f;
+}
+
+// The eight lines: damping, gains and the feedback matrix, then the wet mix into the output.
+void Reverb::network (Run& run, float* left, float* right, int length) noexcept
+{
+    const auto n = (size_t) length;
+    std::array<double, numLines> gains;
+    auto gainsMoving = false;
+    for (size_t l = 0; l < numLines; ++l)
+    {
+        gains[l] = lines[l].gain.getTargetValue();
+        gainsMoving = gainsMoving || lines[l].gain.isSmoothing();
+    }
+
+    // Damping: a one-pole low-pass at 4.5 kHz, blended back towards the raw tap by damping. Sample
+    // by sample, the eight low-passes side by side.
+    for (size_t k = 0; k < n; ++k)
+    {
+        if (gainsMoving)
+            for (size_t l = 0; l < numLines; ++l)
+                gains[l] = lines[l].gain.getNextValue();
+        for (size_t l = 0; l < numLines; ++l)
+        {
+            const double tap = run.lines[l][k];
+            const auto v = (tap - dampingStates[l]) * dampingCoefficient;
+            const auto lowPassed = dampingStates[l] + v;
+            dampingStates[l] = lowPassed + v;
+            run.fed[l][k] = (lowPassed + run.damping[k] * (tap - lowPassed)) * gains[l];
+        }
+    }
+
+    // Sums over the lines, in line order, for the whole run.
+    std::array<double, modulationInterval> sum {}, wetLeft {}, wetRight {};
+    for (size_t l = 0; l < numLines; ++l)
+    {
+        for (size_t k = 0; k < n; ++k)
+        {
+            const double tap = run.lines[l][k];
+            sum[k] += run.fed[l][k];
+            wetLeft[k] += outLeft[l] * tap;
+            wetRight[k] += outRight[l] * tap;
+        }
+    }
+
+    // Householder feedback matrix (lossless): each line takes back its own signal minus a quarter
+    // of the sum of all eight, plus the diffused input.
+    for (size_t l = 0; l < numLines; ++l)
+    {
+        const auto& diffused = run.diffused[l % 2]; // even lines take the left input, odd the right
+        for (size_t k = 0; k < n; ++k)
+            run.feedback[l][k] = (float) (run.fed[l][k] - 0.25 * sum[k] + diffused[k]);
+    }
+
+    for (size_t k = 0; k < n; ++k)
+    {
+        const auto outL = wetEarly * run.earlyLeft[k] + wetLines * wetLeft[k];
+        const auto outR = wetEarly * run.earlyRight[k] + wetLines * wetRight[k];
+        const auto mix = run.mix[k];
+        if (mix > 0.0)
+        {
+            left[k] = (float) (mix * outL + left[k] * (1.0 - mix));
+            if (right != nullptr)
+                right[k] = (float) (mix * outR + right[k] * (1.0 - mix));
+        }
+        peak = std::max (peak, (float) std::abs (outL));
+        if (right != nullptr)
+            peak = std::max (peak, (float) std::abs (outR));
+    }
 }
 } // namespace velmo

@@ -56,19 +56,35 @@ private:
     static constexpr int numLines = 8;
     static constexpr int numEarly = 7;
     static constexpr int allpassesPerChannel = 4;
+    static constexpr int modulationInterval = 16; // samples between steps of the tap modulation
+
+    // A modulation phase in radians, 0 .. 2 pi, with its sine and cosine carried along by rotation
+    // (and computed afresh at every wrap, so rounding cannot build up).
+    struct Phasor
+    {
+        double phase = 0.0, sine = 0.0, cosine = 1.0;
+
+        void set (double newPhase) noexcept;
+        void advance (const Phasor& step) noexcept;
+    };
 
     struct Line
     {
         DelayRing ring;
-        double dampingState = 0.0;
         juce::SmoothedValue<double> gain;
-        double phase = 0.0;  // modulation phase, radians
-        double offset = 0.0; // modulation of the tap, samples
+        Phasor modulation;
+    };
+
+    // Where the early taps and the line taps read at one size, with the modulation of the moment.
+    struct TapSet
+    {
+        std::array<DelayRing::Tap, numEarly> early;
+        std::array<DelayRing::Tap, numLines> lines;
     };
 
     struct Allpass
     {
-        DelayRing ring; // delay + 1 frames
+        DelayRing ring;
         int delay = 1;
     };
 
@@ -83,11 +99,30 @@ private:
         double process (int channel, double x) noexcept;
     };
 
+    // The values of one run of samples, during which the taps hold still (see process()).
+    template <size_t count>
+    using Lanes = std::array<std::array<float, modulationInterval>, count>;
+    struct Run
+    {
+        Lanes<numEarly> early;     // early tap values
+        Lanes<numLines> lines;     // line tap values
+        Lanes<2> diffused;         // pre-delayed input, then the allpass chains' output halved
+        std::array<double, modulationInterval> earlyLeft, earlyRight, mix, damping;
+        std::array<std::array<double, modulationInterval>, numLines> fed; // damped lines times gains
+        Lanes<numLines> feedback;  // what goes back into each line
+    };
+
     void retargetLineGains (double sizePercent) noexcept;
     void stepModulation() noexcept;
-    float readEarly (int tap, double sizePercent) const noexcept;
+    void modulate() noexcept;
+    TapSet tapsAt (double sizePercent) const noexcept;
+    void processRun (float* left, float* right, int length) noexcept;
+    void readTaps (Run& run, int length) const noexcept;
+    void frontEnd (Run& run, const float* left, const float* right, int length) noexcept;
+    void network (Run& run, float* left, float* right, int length) noexcept;
     float readPredelay (int channel) const noexcept;
-    static float diffuse (std::array<Allpass, allpassesPerChannel>& chain, float input) noexcept;
+    using Chain = std::array<Allpass, allpassesPerChannel>;
+    static void diffuse (Chain& chain, std::array<float, modulationInterval>& signal, int length) noexcept;
 
     double sampleRate = 48000.0;
     LowCut lowCut;
@@ -100,17 +135,21 @@ private:
     TapCrossfade<int> predelay { 0 };       // samples
 
     std::array<DelayRing, 2> earlyRings;    // even taps read the left one, odd taps the right
-    std::array<Allpass, allpassesPerChannel> leftAllpasses, rightAllpasses;
+    Chain leftAllpasses, rightAllpasses;
     std::array<Line, numLines> lines;
+    std::array<double, numLines> dampingStates {}; // one-pole low-pass state per line
 
     TapCrossfade<double> size { 81.3 };     // percent
     double decaySeconds = 8.6;
 
     // Modulation: the phases move once per 16 samples.
-    double earlyPhase = 0.0, earlyIncrement = 0.0, lineIncrement = 0.0;
+    Phasor earlyModulation, earlyStep, lineStep;
     double earlyDepth = 0.0, lineDepth = 0.0; // samples
     double earlyOffset = 0.0;                 // samples, added to even taps, taken from odd ones
+    std::array<double, numLines> lineOffsets {}; // samples
     int modulationCounter = 0;
+    int longestRun = 1; // samples: at most the shortest tap, so a run reads nothing it writes
+    TapSet currentTaps;                       // at the current size with the current modulation
 
     // Delays in samples per percent of size.
     std::array<double, numLines> lineSamplesPerPercent {};

@@ -263,6 +263,27 @@ TEST (Reverb, OneChannelMatchesTheLeftOfAStereoPairFedTheSame)
     EXPECT_EQ (monoOut, left);
 }
 
+// The network runs several samples at a time between its modulation steps; how the host cuts the
+// stream into blocks must not show in the output, at any rate (the runs are shorter at low rates).
+TEST (Reverb, OutputDoesNotDependOnTheBlockSize)
+{
+    for (const auto sampleRate : { 48000.0, 11025.0, 4000.0, 192000.0 })
+    {
+        SCOPED_TRACE (sampleRate);
+        auto controls = wetOnly();
+        controls.size = 25.0f;
+        controls.damping = 0.4f;
+        const auto input = noise (6000, 0.8f, 53);
+        PreparedReverb reference (controls, sampleRate);
+        const auto expected = processed (reference.reverb, input, 256);
+        for (const auto blockSize : { 1, 7, 1000 })
+        {
+            PreparedReverb r (controls, sampleRate);
+            EXPECT_EQ (processed (r.reverb, input, blockSize), expected) << blockSize << "-sample blocks";
+        }
+    }
+}
+
 TEST (Reverb, LongestDecayStaysFiniteAndBoundedWithFullScaleInput)
 {
     ReverbControls controls;
