@@ -15,59 +15,65 @@ constexpr int maxTaps = 64;
 // Delta row for coefficients computed at the exact fraction: nothing to interpolate.
 alignas (64) constexpr float zeroDeltas[maxTaps] {};
 
-// Sums the kernel over `taps` level samples (a multiple of 4) with the coefficients
-// rows + f x deltas, eight lanes at a time so the compiler keeps them in vector registers.
+// Adds `count` taps (4 or 8) of the kernel rows + f x deltas into the lane sums. The lane loop
+// must stay a loop: g++ then vectorises it across the lanes, whereas unrolled early it would
+// vectorise across taps and shuffle every load.
+template <bool stereo, int count>
+inline void accumulate (const float* rows, const float* deltas, float f, const float* left, const float* right,
+                        float* sumLeft, float* sumRight) noexcept
+{
+#pragma GCC unroll 1
+    for (int l = 0; l < count; ++l)
+    {
+        const float w = rows[l] + f * deltas[l];
+        sumLeft[l] += w * left[l];
+
+        if constexpr (stereo)
+            sumRight[l] += w * right[l];
+    }
+}
+
+// Sums the kernel over `taps` level samples (a multiple of 4), four lanes at a time. Each lane's
+// additions form one dependent chain, but the chains of successive output samples overlap.
 template <bool stereo>
 inline void convolve (const float* rows, const float* deltas, float f, const float* left, const float* right,
                       int taps, float& outLeft, float& outRight) noexcept
 {
-    constexpr int lanes = 8;
+    constexpr int lanes = 4;
     float sumLeft[lanes] {}, sumRight[lanes] {};
-    int k = 0;
 
-    for (; k + lanes <= taps; k += lanes)
-    {
-        for (int l = 0; l < lanes; ++l)
-        {
-            const float w = rows[k + l] + f * deltas[k + l];
-            sumLeft[l] += w * left[k + l];
+    for (int k = 0; k < taps; k += lanes)
+        accumulate<stereo, lanes> (rows + k, deltas + k, f, left + k, stereo ? right + k : nullptr, sumLeft, sumRight);
 
-            if constexpr (stereo)
-                sumRight[l] += w * right[k + l];
-        }
-    }
-
-    if (k < taps)
-    {
-        for (int l = 0; l < lanes / 2; ++l)
-        {
-            const float w = rows[k + l] + f * deltas[k + l];
-            sumLeft[l] += w * left[k + l];
-
-            if constexpr (stereo)
-                sumRight[l] += w * right[k + l];
-        }
-    }
-
-    auto total = [] (const float* s)
-    { return ((s[0] + s[4]) + (s[1] + s[5])) + ((s[2] + s[6]) + (s[3] + s[7])); };
-
-    outLeft = total (sumLeft);
-    outRight = stereo ? total (sumRight) : outLeft;
+    outLeft = (sumLeft[0] + sumLeft[2]) + (sumLeft[1] + sumLeft[3]);
+    outRight = stereo ? (sumRight[0] + sumRight[2]) + (sumRight[1] + sumRight[3]) : outLeft;
 }
 
 // One output sample's advance, jumping back whole loop lengths once past the wrap position.
-struct Advance
+// fraction + step lies in [whole, whole + 2) for whole = floor (step), so floor of the sum is
+// whole plus one comparison, and both subtractions below are exact: the same values as taking
+// the floor of the sum, without a round trip through an integer on the fraction's chain.
+class Advance
 {
-    double step, wrapPosition, loopFraction;
-    int loopWhole;
+public:
+    explicit Advance (const Head& head) noexcept
+        : step (head.step), whole ((int) head.step), wholeValue (whole), wrapPosition (head.wrapPosition),
+          loopFraction (head.loopFraction), loopWhole (head.loopWhole)
+    {
+    }
 
     void operator() (int& position, double& fraction) const noexcept
     {
-        const double t = fraction + step; // below 2^31, so truncation is floor
-        const int whole = (int) t;
-        position += whole;
-        fraction = t - whole;
+        const double t = fraction + step;
+        const bool carry = t >= wholeValue + 1.0;
+        position += whole + (carry ? 1 : 0);
+        fraction = (t - wholeValue) - (carry ? 1.0 : 0.0);
+
+        if (fraction >= 1.0) // the sum rounded up to whole + 2
+        {
+            fraction -= 1.0;
+            ++position;
+        }
 
         while (position + fraction >= wrapPosition)
         {
@@ -82,6 +88,12 @@ struct Advance
             position -= loopWhole;
         }
     }
+
+private:
+    double step;
+    int whole;
+    double wholeValue, wrapPosition, loopFraction;
+    int loopWhole;
 };
 } // namespace
 
@@ -175,7 +187,7 @@ void Head::start (const Sample& sampleToRead, int note, double outputRate, doubl
 template <bool stereo, bool computeCoefficients>
 void Head::readWith (float* left, float* right, int count) noexcept
 {
-    const Advance advance { step, wrapPosition, loopFraction, loopWhole };
+    const Advance advance (*this);
     alignas (64) float scratch[maxTaps];
     int pos = position;
     double frac = fraction;
@@ -232,7 +244,7 @@ void Head::read (float* left, float* right, int count) noexcept
 
 void Head::skip (int count) noexcept
 {
-    const Advance advance { step, wrapPosition, loopFraction, loopWhole };
+    const Advance advance (*this);
 
     for (int i = 0; i < count; ++i)
         advance (position, fraction);
