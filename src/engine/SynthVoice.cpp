@@ -9,8 +9,8 @@
 namespace
 {
 constexpr int pieceLength = 64;       // samples rendered at a time, on the stack
-constexpr double fallbackRate = 48000.0;
-constexpr double tailSeconds = 0.005;
+constexpr double fallbackRate = 48000.0; // envelopes and filter, until the host gives a rate
+constexpr double tailSeconds = 0.005;    // a hard stop's fade
 
 // Adds gains x signal; a one-channel buffer gets the average of left and right.
 void addToBuffer (juce::AudioBuffer<float>& buffer, int startSample, int count,
@@ -41,6 +41,7 @@ bool allEqual (const float* values, int count, float value) noexcept
     return std::all_of (values, values + count, [value] (float v) { return juce::exactlyEqual (v, value); });
 }
 
+// The word the editor draws a playhead from (layout in the header); level 0..1.
 uint64_t playheadWordFor (const velmo::Head& head, double level) noexcept
 {
     const auto& sample = *head.sample;
