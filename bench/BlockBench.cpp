@@ -1,0 +1,46 @@
+// The whole per-block audio path: 24 voices on both layers (stereo patches, filter with LFO),
+// delay, reverb, output level and limiter, at 48 kHz in 256-sample blocks. The budget is 3% of
+// one core: 256 samples in 160 us.
+#include "plugin/PluginProcessor.h"
+#include "support/TestSamples.h"
+
+#include <benchmark/benchmark.h>
+
+static void wholeBlock (benchmark::State& state)
+{
+    constexpr double rate = 48000.0;
+    constexpr int block = 256;
+    PluginProcessor processor { juce::File() };
+    processor.setRateAndBufferSizeDetails (rate, block);
+    processor.prepareToPlay (rate, block);
+    processor.liveSamplesA.take (testing_samples::sine (240.0, rate, 2.0, rate, 60, 2).release());
+    processor.liveSamplesB.take (testing_samples::sine (320.0, rate, 2.0, rate, 60, 2).release());
+
+    const auto set = [&processor] (const char* id, float value) {
+        auto* parameter = processor.parameters.getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    };
+    set ("cutoff", 3000.0f);
+    set ("resonance", 0.3f);
+    set ("lfo_depth", 1.0f);
+    set ("lfo_rate", 3.0f);
+    set ("drive", (float) state.range (1));
+    set ("release", 20000.0f);
+
+    juce::AudioBuffer<float> buffer (2, block);
+    juce::MidiBuffer midi;
+    for (int note = (int) state.range (0); note < state.range (0) + 24; ++note)
+        midi.addEvent (juce::MidiMessage::noteOn (1, note, 1.0f), 0);
+    processor.processBlock (buffer, midi);
+    midi.clear();
+
+    for (auto _ : state)
+    {
+        processor.processBlock (buffer, midi);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+    state.counters["x_realtime"] = benchmark::Counter ((double) block / rate * (double) state.iterations(),
+                                                       benchmark::Counter::kIsRate);
+}
+
+BENCHMARK (wholeBlock)->Args ({ 36, 0 })->Args ({ 48, 0 })->Args ({ 48, 6 })->Unit (benchmark::kMicrosecond);
