@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sys/resource.h>
 #include <thread>
 
 using fixtures::operator/;
@@ -49,6 +51,27 @@ protected:
         if (sample != nullptr)
             EXPECT_TRUE (loader->retire (sample));
         return sample;
+    }
+
+    // In a child process: caps the address space at 64 MB above what is in use, lets the loader
+    // load slot 0, and answers 0 when the slot failed for want of memory.
+    int loadWithLittleMemoryLeft()
+    {
+        long pages = 0;
+        std::ifstream ("/proc/self/statm") >> pages;
+        const auto limit = (rlim_t) pages * (rlim_t) sysconf (_SC_PAGESIZE) + (rlim_t) (64 << 20);
+        const rlimit bound { limit, limit };
+        setrlimit (RLIMIT_AS, &bound);
+
+        auto& l = start();
+        const bool failed = eventually ([&] { return l.slotStates[0].load() == velmo::SlotState::failed; });
+        juce::String reason;
+        {
+            const juce::SpinLock::ScopedLockType lock (l.namesLock);
+            reason = l.reasons[0];
+        }
+        l.shutdown();
+        return failed && reason == "there isn't enough memory to load this patch" ? 0 : 1;
     }
 
     fixtures::TempFolder folder;
@@ -204,5 +227,16 @@ TEST_F (PatchLoaderTest, WaitsForRoomAndAsksForACut)
     ASSERT_TRUE (eventually ([&] { return l.getOutline (0).slot == 4; }));
     EXPECT_FALSE (l.cutRequest[0].load());
     ASSERT_TRUE (eventually ([&] { return l.liveCount[0].load() == 1; }));
+}
+TEST_F (PatchLoaderTest, RunningOutOfMemoryFailsTheSlotInsteadOfTheHost)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers reserve more address space than the limit allows";
+#else
+    // A minute of stereo audio needs far more than the 64 MB the child process may still take.
+    ASSERT_TRUE (velmo::tools::writePatch (folder / "huge", fixtures::tone (2, 48000 * 60), juce::String ("{}")));
+
+    EXPECT_EXIT (std::_Exit (loadWithLittleMemoryLeft()), ::testing::ExitedWithCode (0), "");
+#endif
 }
 } // namespace
