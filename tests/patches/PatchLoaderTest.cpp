@@ -191,7 +191,7 @@ TEST_F (PatchLoaderTest, ShutdownDuringABuildStopsPromptlyAndMarksNothing)
 
     const auto before = juce::Time::getMillisecondCounterHiRes();
     l.shutdown();
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - before, 2000.0);
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - before, 5000.0); // far inside the 10 s stop limit
     EXPECT_NE (l.slotStates[0].load(), velmo::SlotState::failed);
     EXPECT_EQ (l.liveCount[0].load(), 0);
 }

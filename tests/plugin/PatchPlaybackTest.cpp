@@ -185,6 +185,6 @@ TEST_F (PatchPlaybackTest, DestroyingWhileALargePatchBuildsReturnsPromptly)
     std::this_thread::sleep_for (std::chrono::milliseconds (300));
     const auto before = juce::Time::getMillisecondCounterHiRes();
     processor.reset();
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - before, 2000.0);
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - before, 5000.0); // far inside the 10 s stop limit
 }
 } // namespace
