@@ -7,12 +7,6 @@
 // Small rules for turning raw parameter values into settings, shared by every reader.
 namespace params
 {
-// The value kept to a resolution (1e-3 ms, 1e-6 Hz, ...), halves away from zero.
-inline double roundToStep (double value, double step) noexcept
-{
-    return std::round (value / step) * step;
-}
-
 // A choice parameter's index: rounded to the nearest (halves to even) and clamped to
 // 0..lastIndex; a value that is not a number gives the fallback.
 inline int choiceIndex (float value, int lastIndex, int fallback) noexcept

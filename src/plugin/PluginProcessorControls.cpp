@@ -3,6 +3,7 @@
 
 #include "plugin/PluginProcessor.h"
 
+#include "engine/ControlMath.h"
 #include "plugin/ParameterMath.h"
 
 #include <algorithm>
@@ -24,7 +25,7 @@ velmo::LfoSettings PluginProcessor::lfoSettingsNow() const noexcept
 {
     velmo::LfoSettings settings;
     // A rate that is not a number stays one here: the LFO then keeps its increment.
-    settings.rate = juce::jlimit (0.02, 10.0, params::roundToStep (raw (rawIndex ("lfo_rate")), 1.0e-6));
+    settings.rate = juce::jlimit (0.02, 10.0, velmo::controlMath::quantise (raw (rawIndex ("lfo_rate")), 1.0e6));
     settings.sync = raw (rawIndex ("lfo_sync")) >= 0.5f;
     settings.division = params::choiceIndex (raw (rawIndex ("lfo_div")), (int) velmo::Lfo::divisionBeatsTable.size() - 1, 10);
     settings.shape = raw (rawIndex ("lfo_shape")) >= 0.5f ? 1 : 0;
@@ -57,10 +58,10 @@ void PluginProcessor::updateVoiceSettings() noexcept
     unlessNaN (raw (rawIndex ("attack")), [&] (double ms) { settings.attackSeconds = (float) (ms / 1000.0); });
     unlessNaN (raw (rawIndex ("release")), [&] (double ms) { settings.releaseSeconds = (float) (ms / 1000.0); });
     unlessNaN (raw (rawIndex ("filter_decay")), [&] (double ms) {
-        settings.filterDecaySeconds = params::roundToStep (ms, 0.001) / 1000.0;
+        settings.filterDecaySeconds = velmo::controlMath::quantise (ms, 1.0e3) / 1000.0;
     });
     unlessNaN (raw (rawIndex ("filter_attack")), [&] (double ms) {
-        settings.filterAttackSeconds = std::max (params::roundToStep (ms, 0.001), 0.0) / 1000.0;
+        settings.filterAttackSeconds = std::max (velmo::controlMath::quantise (ms, 1.0e3), 0.0) / 1000.0;
     });
 
     if (const auto semitones = raw (rawIndex ("b_pitch")); std::isfinite (semitones))
@@ -82,7 +83,7 @@ void PluginProcessor::updateVoiceSettings() noexcept
     unlessNaN (raw (rawIndex ("filter_env")), [this] (double octaves) { filterEnvRamp.setTargetValue ((float) juce::jlimit (-8.0, 8.0, octaves)); });
     unlessNaN (raw (rawIndex ("slope")), [this] (double choice) { slopeRamp.setTargetValue (choice >= 0.5 ? 1.0f : 0.0f); });
     unlessNaN (raw (rawIndex ("lfo_depth")), [this] (double octaves) {
-        lfoDepthRamp.setTargetValue ((float) juce::jlimit (0.0, 4.0, params::roundToStep (octaves, 1.0e-6)));
+        lfoDepthRamp.setTargetValue ((float) juce::jlimit (0.0, 4.0, velmo::controlMath::quantise (octaves, 1.0e6)));
     });
 }
 
