@@ -203,6 +203,24 @@ TEST_F (AudioPathTest, TailLength)
     EXPECT_NEAR (processor.getTailLengthSeconds(), 5.0 + 0.375 * 65 + 0.001, 1e-6);
 }
 
+TEST_F (AudioPathTest, OutputLevelIsTwelveDecibelsBelowTheControlAndRampsGeometrically)
+{
+    juce::AudioBuffer<float> ones (1, 960);
+    const auto level = [&] (int i) { return juce::Decibels::gainToDecibels (ones.getSample (0, i)); };
+
+    for (int i = 0; i < 960; ++i)
+        ones.setSample (0, i, 1.0f);
+    processor.applyOutputLevel (ones);
+    EXPECT_NEAR (level (0), -12.0f, 1e-4f);
+
+    set ("output", 6.0f);
+    for (int i = 0; i < 960; ++i)
+        ones.setSample (0, i, 1.0f);
+    processor.applyOutputLevel (ones);
+    EXPECT_NEAR (level (479), -12.0f + 6.0f * 480.0f / 960.0f, 1e-3f); // straight in dB
+    EXPECT_NEAR (level (959), -6.0f, 1e-4f);                            // there after 20 ms
+}
+
 TEST_F (AudioPathTest, PrepareAtANewRate)
 {
     set ("cutoff", 1000.0f);

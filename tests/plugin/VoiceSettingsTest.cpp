@@ -116,7 +116,7 @@ TEST (VoiceSettings, StepChangesRampOverExactly20ms)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (testing::Message() << c.id << " " << c.from << " -> " << c.to);
-        PluginProcessor p;
+        PluginProcessor p { juce::File() }; // no patch folder: the tests need no patches
         set (p, c.id, c.from);
         p.prepareControls (48000.0);
         set (p, c.id, c.to);
@@ -138,7 +138,7 @@ TEST (VoiceSettings, StepChangesRampOverExactly20ms)
 // The same target again does not restart a running ramp; another one does, from where it is.
 TEST (VoiceSettings, EqualTargetDoesNotRestartTheRamp)
 {
-    PluginProcessor p;
+    PluginProcessor p { juce::File() }; // no patch folder: the tests need no patches
     set (p, "resonance", 0.0f);
     p.prepareControls (48000.0);
     set (p, "resonance", 0.6f);
@@ -202,7 +202,7 @@ TEST (VoiceSettings, ArrayValuesOfEachControl)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (testing::Message() << c.id << " = " << c.value);
-        PluginProcessor p;
+        PluginProcessor p { juce::File() }; // no patch folder: the tests need no patches
         set (p, c.id, c.value);
         p.prepareControls (48000.0);
         const auto s = series (p, 4, c.field);
@@ -215,7 +215,7 @@ TEST (VoiceSettings, ArrayValuesOfEachControl)
 // sample of the next chunk.
 TEST (VoiceSettings, WithoutPrepareTargetsApplyAtOnce)
 {
-    PluginProcessor p;
+    PluginProcessor p { juce::File() }; // no patch folder: the tests need no patches
     set (p, "cutoff", 1000.0f);
     set (p, "balance", 50.0f);
     p.updateVoiceSettings();
@@ -229,7 +229,7 @@ TEST (VoiceSettings, WithoutPrepareTargetsApplyAtOnce)
 
 TEST (VoiceSettings, EmptyChunkOnlySetsItsStart)
 {
-    PluginProcessor p;
+    PluginProcessor p { juce::File() }; // no patch folder: the tests need no patches
     p.prepareControls (48000.0);
     set (p, "filter_env", 4.0f);
     p.updateVoiceSettings();
@@ -284,7 +284,7 @@ TEST (VoiceSettings, PerBlockScalars)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (testing::Message() << c.id << " = " << c.value);
-        PluginProcessor p;
+        PluginProcessor p { juce::File() }; // no patch folder: the tests need no patches
         set (p, c.id, c.value);
         p.updateVoiceSettings();
         EXPECT_NEAR (c.read (p.voiceSettings), c.expected, 1e-12);
@@ -303,7 +303,7 @@ TEST (VoiceSettings, UnusableValuesNeverReachTheVoices)
         for (const auto value : values)
         {
             SCOPED_TRACE (testing::Message() << id << " = " << value);
-            PluginProcessor p;
+            PluginProcessor p { juce::File() }; // no patch folder: the tests need no patches
             set (p, "lfo_depth", 4.0f);
             set (p, "lfo_rate", 10.0f);
             p.prepareControls (48000.0);
@@ -321,7 +321,7 @@ TEST (VoiceSettings, UnusableValuesNeverReachTheVoices)
         }
 
     // A NaN leaves the scalars and the running targets as they were.
-    PluginProcessor p;
+    PluginProcessor p { juce::File() }; // no patch folder: the tests need no patches
     set (p, "filter_decay", 500.0f);
     set (p, "b_pitch", -5.0f);
     set (p, "cutoff", 1000.0f);
@@ -353,7 +353,7 @@ TEST (VoiceSettings, LfoOffsetFollowsDepthAndValue)
     for (const auto c : { Case { 4.0f, 2.0f }, Case { 1.0000004f, 0.5f }, Case { 9.0f, 2.0f }, Case { -1.0f, 0.0f } })
     {
         SCOPED_TRACE (c.depth);
-        PluginProcessor p;
+        PluginProcessor p { juce::File() }; // no patch folder: the tests need no patches
         set (p, "lfo_depth", c.depth);
         set (p, "lfo_rate", 1.0f);
         p.prepareControls (48000.0);
@@ -380,7 +380,7 @@ TEST (VoiceSettings, PrepareSetsRampsAndLfo)
     for (const auto c : { Case { 96000.0, 1920 }, Case { 44100.0, 882 }, Case { 0.0, 960 }, Case { std::nan (""), 960 } })
     {
         SCOPED_TRACE (c.rate);
-        PluginProcessor p;
+        PluginProcessor p { juce::File() }; // no patch folder: the tests need no patches
         set (p, "balance", -40.0f);
         set (p, "drive", 12.0f);
         set (p, "output", 6.0f);
@@ -434,7 +434,7 @@ TEST (VoiceSettings, OutputGainTarget)
         float gain;
     };
 
-    PluginProcessor p;
+    PluginProcessor p { juce::File() }; // no patch folder: the tests need no patches
     for (const auto c : { Case { 0.0f, 0.25119f }, Case { 6.0f, 0.50119f }, Case { -30.0f, 0.0079433f }, Case { 40.0f, 0.50119f },
                           Case { -inf, 0.0079433f }, Case { notANumber, 0.0079433f } })
     {
@@ -476,7 +476,7 @@ TEST (VoiceSettings, LfoSettingsFromParameters)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (testing::Message() << c.id << " = " << c.value);
-        PluginProcessor p;
+        PluginProcessor p { juce::File() }; // no patch folder: the tests need no patches
         set (p, c.id, c.value);
         const auto s = p.lfoSettingsNow();
         EXPECT_NEAR (s.rate, c.rate, 1e-12);
@@ -486,7 +486,7 @@ TEST (VoiceSettings, LfoSettingsFromParameters)
     }
 
     // A rate that is not a number stays one: the LFO keeps its increment.
-    PluginProcessor p;
+    PluginProcessor p { juce::File() }; // no patch folder: the tests need no patches
     set (p, "lfo_rate", notANumber);
     EXPECT_TRUE (std::isnan (p.lfoSettingsNow().rate));
 }
@@ -520,7 +520,7 @@ TEST (VoiceSettings, LfoSettingsFromTheHost)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        PluginProcessor p;
+        PluginProcessor p { juce::File() }; // no patch folder: the tests need no patches
         TestPlayHead head;
         head.position = c.info;
         if (c.hasHead)
@@ -538,7 +538,7 @@ TEST (VoiceSettings, LfoSettingsFromTheHost)
 // Synced to a playing host at 120 bpm in "1/4": two cycles a second, in phase with the host.
 TEST (VoiceSettings, LfoSyncedThroughTheProcessor)
 {
-    PluginProcessor p;
+    PluginProcessor p { juce::File() }; // no patch folder: the tests need no patches
     TestPlayHead head;
     p.setPlayHead (&head);
     set (p, "lfo_sync", 1.0f);
@@ -564,7 +564,7 @@ TEST (VoiceSettings, LfoSyncedThroughTheProcessor)
 
 TEST (VoiceSettings, BlockPathAllocatesNothing)
 {
-    PluginProcessor p;
+    PluginProcessor p { juce::File() }; // no patch folder: the tests need no patches
     TestPlayHead head;
     head.position = hostAt (128.0, true, 3.0);
     p.setPlayHead (&head);
