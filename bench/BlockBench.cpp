@@ -2,6 +2,7 @@
 // delay, reverb, output level and limiter, at 48 kHz in 256-sample blocks. The budget is 3% of
 // one core: 256 samples in 160 us.
 #include "plugin/PluginProcessor.h"
+#include "support/Hosting.h"
 #include "support/TestSamples.h"
 
 #include <benchmark/benchmark.h>
@@ -16,10 +17,7 @@ static void wholeBlock (benchmark::State& state)
     processor.liveSamplesA.take (testing_samples::sine (240.0, rate, 2.0, rate, 60, 2).release());
     processor.liveSamplesB.take (testing_samples::sine (320.0, rate, 2.0, rate, 60, 2).release());
 
-    const auto set = [&processor] (const char* id, float value) {
-        auto* parameter = processor.parameters.getParameter (id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-    };
+    const auto set = [&processor] (const char* id, float value) { setPlain (processor.parameters, id, value); };
     set ("cutoff", 3000.0f);
     set ("resonance", 0.3f);
     set ("lfo_depth", 1.0f);

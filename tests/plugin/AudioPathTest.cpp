@@ -26,11 +26,7 @@ protected:
         processor.liveSamplesB.take (testing_samples::sine (480.0, rate, 1.0, rate).release());
     }
 
-    void set (const char* id, float plainValue)
-    {
-        auto* parameter = processor.parameters.getParameter (id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
-    }
+    void set (const char* id, float plainValue) { setPlain (processor.parameters, id, plainValue); }
 
     juce::AudioBuffer<float> render (int numSamples, juce::MidiBuffer midi = {})
     {

@@ -34,11 +34,7 @@ protected:
         return *processor;
     }
 
-    void set (const char* id, float plainValue)
-    {
-        auto* parameter = processor->parameters.getParameter (id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
-    }
+    void set (const char* id, float plainValue) { setPlain (processor->parameters, id, plainValue); }
 
     juce::AudioBuffer<float> render (int numSamples, juce::MidiBuffer midi = {})
     {

@@ -9,3 +9,10 @@ inline void prepareLikeAHost (juce::AudioProcessor& processor, double sampleRate
     processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
     processor.prepareToPlay (sampleRate, blockSize);
 }
+
+// Sets a parameter to a plain value as a host's automation would.
+inline void setPlain (juce::AudioProcessorValueTreeState& parameters, const char* id, float plainValue)
+{
+    auto* parameter = parameters.getParameter (id);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
+}
