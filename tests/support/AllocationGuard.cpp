@@ -75,6 +75,27 @@ void* operator new (std::size_t size, std::align_val_t alignment)
 
 void* operator new[] (std::size_t size, std::align_val_t alignment) { return operator new (size, alignment); }
 
+// Every form of new is replaced, so that each allocation and its delete come from one family.
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept
+{
+    noteAllocation();
+    return __real_malloc (size == 0 ? 1 : size);
+}
+
+void* operator new[] (std::size_t size, const std::nothrow_t& tag) noexcept { return operator new (size, tag); }
+
+void* operator new (std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
+{
+    noteAllocation();
+    void* p = nullptr;
+    return posix_memalign (&p, static_cast<std::size_t> (alignment), size == 0 ? 1 : size) == 0 ? p : nullptr;
+}
+
+void* operator new[] (std::size_t size, std::align_val_t alignment, const std::nothrow_t& tag) noexcept
+{
+    return operator new (size, alignment, tag);
+}
+
 void operator delete (void* p) noexcept
 {
     noteFree (p);
@@ -88,6 +109,10 @@ void operator delete (void* p, std::align_val_t) noexcept { operator delete (p);
 void operator delete[] (void* p, std::align_val_t) noexcept { operator delete (p); }
 void operator delete (void* p, std::size_t, std::align_val_t) noexcept { operator delete (p); }
 void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { operator delete (p); }
+void operator delete (void* p, const std::nothrow_t&) noexcept { operator delete (p); }
+void operator delete[] (void* p, const std::nothrow_t&) noexcept { operator delete (p); }
+void operator delete (void* p, std::align_val_t, const std::nothrow_t&) noexcept { operator delete (p); }
+void operator delete[] (void* p, std::align_val_t, const std::nothrow_t&) noexcept { operator delete (p); }
 
 AllocationGuard::AllocationGuard()
     : startAllocations (allocationCount), startFrees (freeCount), wasActive (active)
