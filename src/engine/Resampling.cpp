@@ -204,16 +204,17 @@ void prepareStretchKernels (Sample& sample, double outputRate)
                 continue;
 
             StretchKernel kernel;
+            const int length = rowLength (taps);
             kernel.factor = r;
             kernel.taps = taps;
-            kernel.coefficients.resize ((size_t) ((rows + 1) * taps));
-            kernel.deltas.resize ((size_t) (rows * taps));
+            kernel.coefficients.resize ((size_t) ((rows + 1) * length));
+            kernel.deltas.resize ((size_t) (rows * length));
 
             for (int p = 0; p <= rows; ++p)
-                stretchedCoefficients (r, taps, double (p) / rows, kernel.coefficients.data() + p * taps);
+                stretchedCoefficients (r, taps, double (p) / rows, kernel.coefficients.data() + p * length);
 
             for (size_t i = 0; i < kernel.deltas.size(); ++i)
-                kernel.deltas[i] = kernel.coefficients[i + (size_t) taps] - kernel.coefficients[i];
+                kernel.deltas[i] = kernel.coefficients[i + (size_t) length] - kernel.coefficients[i];
 
             made.push_back (std::move (kernel));
         }
