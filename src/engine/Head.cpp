@@ -4,6 +4,7 @@
 #include "engine/Sample.h"
 #include "engine/VectorClones.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -106,6 +107,10 @@ private:
     double wholeValue, wrapPosition, loopFraction;
     int loopWhole;
 };
+
+// Reads `count` output samples. Coefficients come from the head's rows interpolated with their
+// delta rows, or, on the slow path for heads without a matching kernel, are computed for every
+// output sample into a row on the stack.
 template <bool stereo, bool computeCoefficients>
 VELMO_VECTOR_CLONES
 void readSamples (Head& head, float* left, float* right, int count) noexcept
@@ -179,8 +184,8 @@ void Head::start (const Sample& sampleToRead, int note, double outputRate, doubl
     for (; r > 2.0 && k < Sample::numLevels - 1; ++k)
         r *= 0.5;
 
-    // Reading the top level any faster would need a step the kernels cannot cover; clamping it
-    // would play the note at a wrong pitch, so it stays silent instead.
+    // Even the top level would have to be read faster than maxStep. Clamping the step would play
+    // the note at a lower, wrong pitch, so the note stays silent instead.
     if (r > maxStep)
         return;
 

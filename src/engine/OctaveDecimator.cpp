@@ -63,7 +63,7 @@ void filterBlock (const double* even, const double* odd, float* destination, int
 
 bool decimateOctave (const float* source, float* destination, int count, const std::atomic<bool>* cancel)
 {
-    static const FoldedTaps taps = foldTaps();
+    const FoldedTaps taps = foldTaps();
     const double centreTap = resampling::decimatorTaps()[255];
 
     // Each phase holds a chunk's outputs plus the filter's reach (distance 256 included).
