@@ -2,7 +2,9 @@
 
 #include "engine/Resampling.h"
 #include "engine/Sample.h"
+#include "engine/VectorClones.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -15,15 +17,18 @@ constexpr int maxTaps = 64;
 // Delta row for coefficients computed at the exact fraction: nothing to interpolate.
 alignas (64) constexpr float zeroDeltas[maxTaps] {};
 
-// Adds `count` taps (4 or 8) of the kernel rows + f x deltas into the lane sums. The lane loop
-// must stay a loop: g++ then vectorises it across the lanes, whereas unrolled early it would
-// vectorise across taps and shuffle every load.
-template <bool stereo, int count>
+constexpr int lanes = resampling::rowLanes;
+static_assert (resampling::rowLength (resampling::SincTable::taps) == resampling::SincTable::taps);
+
+// Adds eight taps of the kernel rows + f x deltas into the lane sums. The lane loop must stay a
+// loop: g++ then vectorises it across the lanes, whereas unrolled early it would vectorise across
+// taps and shuffle every load.
+template <bool stereo>
 inline void accumulate (const float* rows, const float* deltas, float f, const float* left, const float* right,
                         float* sumLeft, float* sumRight) noexcept
 {
 #pragma GCC unroll 1
-    for (int l = 0; l < count; ++l)
+    for (int l = 0; l < lanes; ++l)
     {
         const float w = rows[l] + f * deltas[l];
         sumLeft[l] += w * left[l];
@@ -33,20 +38,27 @@ inline void accumulate (const float* rows, const float* deltas, float f, const f
     }
 }
 
-// Sums the kernel over `taps` level samples (a multiple of 4), four lanes at a time. Each lane's
-// additions form one dependent chain, but the chains of successive output samples overlap.
+// Sums the kernel over a row of `length` coefficients (a multiple of the lanes), eight lanes at a
+// time. Every row has the same length, so the lane sums live in vector registers throughout.
 template <bool stereo>
 inline void convolve (const float* rows, const float* deltas, float f, const float* left, const float* right,
-                      int taps, float& outLeft, float& outRight) noexcept
+                      int length, float& outLeft, float& outRight) noexcept
 {
-    constexpr int lanes = 4;
     float sumLeft[lanes] {}, sumRight[lanes] {};
 
-    for (int k = 0; k < taps; k += lanes)
-        accumulate<stereo, lanes> (rows + k, deltas + k, f, left + k, stereo ? right + k : nullptr, sumLeft, sumRight);
+    for (int k = 0; k < length; k += lanes)
+        accumulate<stereo> (rows + k, deltas + k, f, left + k, stereo ? right + k : nullptr, sumLeft, sumRight);
 
-    outLeft = (sumLeft[0] + sumLeft[2]) + (sumLeft[1] + sumLeft[3]);
-    outRight = stereo ? (sumRight[0] + sumRight[2]) + (sumRight[1] + sumRight[3]) : outLeft;
+    auto total = [] (float* s)
+    {
+        for (int l = 0; l < lanes / 2; ++l)
+            s[l] += s[l + lanes / 2];
+
+        return (s[0] + s[2]) + (s[1] + s[3]);
+    };
+
+    outLeft = total (sumLeft);
+    outRight = stereo ? total (sumRight) : outLeft;
 }
 
 // One output sample's advance, jumping back whole loop lengths once past the wrap position.
@@ -95,6 +107,55 @@ private:
     double wholeValue, wrapPosition, loopFraction;
     int loopWhole;
 };
+
+// Reads `count` output samples. Coefficients come from the head's rows interpolated with their
+// delta rows, or, on the slow path for heads without a matching kernel, are computed for every
+// output sample into a row on the stack.
+template <bool stereo, bool computeCoefficients>
+VELMO_VECTOR_CLONES
+void readSamples (Head& head, float* left, float* right, int count) noexcept
+{
+    const Advance advance (head);
+    alignas (64) float scratch[maxTaps] {}; // the taps past head.taps stay 0
+    const int taps = head.taps;
+    const int length = head.rowLength;
+    const float gain = head.gain;
+    int position = head.position;
+    double fraction = head.fraction;
+
+    for (int i = 0; i < count; ++i)
+    {
+        const float* rows;
+        const float* deltas;
+        float f;
+
+        if constexpr (computeCoefficients)
+        {
+            resampling::stretchedCoefficients (head.factor, taps, fraction, scratch);
+            rows = scratch;
+            deltas = zeroDeltas;
+            f = 0.0f;
+        }
+        else
+        {
+            const double g = fraction * head.phases;
+            const int row = (int) g;
+            rows = head.rows + row * length;
+            deltas = head.deltas + row * length;
+            f = (float) (g - row);
+        }
+
+        float l, r;
+        convolve<stereo> (rows, deltas, f, head.readLeft + position, stereo ? head.readRight + position : nullptr,
+                          length, l, r);
+        left[i] = gain * l;
+        right[i] = gain * r;
+        advance (position, fraction);
+    }
+
+    head.position = position;
+    head.fraction = fraction;
+}
 } // namespace
 
 void Head::start (const Sample& sampleToRead, int note, double outputRate, double startFrame) noexcept
@@ -123,13 +184,14 @@ void Head::start (const Sample& sampleToRead, int note, double outputRate, doubl
     for (; r > 2.0 && k < Sample::numLevels - 1; ++k)
         r *= 0.5;
 
-    // Reading the top level any faster would need a step the kernels cannot cover; clamping it
-    // would play the note at a wrong pitch, so it stays silent instead.
+    // Even the top level would have to be read faster than maxStep. Clamping the step would play
+    // the note at a lower, wrong pitch, so the note stays silent instead.
     if (r > maxStep)
         return;
 
     step = r;
     taps = resampling::tapsForStep (step);
+    rowLength = resampling::rowLength (taps);
     fade = (float) fadeValue;
     gain = sampleToRead.gain * fade;
     perSample = false;
@@ -184,47 +246,6 @@ void Head::start (const Sample& sampleToRead, int note, double outputRate, doubl
     sample = &sampleToRead;
 }
 
-template <bool stereo, bool computeCoefficients>
-void Head::readWith (float* left, float* right, int count) noexcept
-{
-    const Advance advance (*this);
-    alignas (64) float scratch[maxTaps];
-    int pos = position;
-    double frac = fraction;
-
-    for (int i = 0; i < count; ++i)
-    {
-        const float* r;
-        const float* d;
-        float f;
-
-        if constexpr (computeCoefficients)
-        {
-            resampling::stretchedCoefficients (factor, taps, frac, scratch);
-            r = scratch;
-            d = zeroDeltas;
-            f = 0.0f;
-        }
-        else
-        {
-            const double g = frac * phases;
-            const int row = (int) g;
-            r = rows + row * taps;
-            d = deltas + row * taps;
-            f = (float) (g - row);
-        }
-
-        float l, rr;
-        convolve<stereo> (r, d, f, readLeft + pos, stereo ? readRight + pos : nullptr, taps, l, rr);
-        left[i] = gain * l;
-        right[i] = gain * rr;
-        advance (pos, frac);
-    }
-
-    position = pos;
-    fraction = frac;
-}
-
 void Head::read (float* left, float* right, int count) noexcept
 {
     if (sample == nullptr)
@@ -237,9 +258,9 @@ void Head::read (float* left, float* right, int count) noexcept
     const bool stereo = readRight != nullptr;
 
     if (perSample)
-        stereo ? readWith<true, true> (left, right, count) : readWith<false, true> (left, right, count);
+        stereo ? readSamples<true, true> (*this, left, right, count) : readSamples<false, true> (*this, left, right, count);
     else
-        stereo ? readWith<true, false> (left, right, count) : readWith<false, false> (left, right, count);
+        stereo ? readSamples<true, false> (*this, left, right, count) : readSamples<false, false> (*this, left, right, count);
 }
 
 void Head::skip (int count) noexcept

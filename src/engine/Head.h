@@ -30,6 +30,7 @@ struct Head
     const float* readRight = nullptr; // null for a mono sample
 
     int taps = 0;
+    int rowLength = 0; // floats per coefficient row: taps rounded up to the lanes, the rest 0
     uint8_t level = 0;      // octave level 0..5
     int position = 0;       // level frames from the content start
     double fraction = 0.0;  // 0 <= fraction < 1
@@ -61,9 +62,5 @@ struct Head
 
     // The highest step a head reads at, on the top level.
     static constexpr double maxStep = 8.0;
-
-private:
-    template <bool stereo, bool computeCoefficients>
-    void readWith (float* left, float* right, int count) noexcept;
 };
 } // namespace velmo

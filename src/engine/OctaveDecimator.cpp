@@ -1,74 +1,82 @@
 #include "engine/OctaveDecimator.h"
 
 #include "engine/Resampling.h"
+#include "engine/VectorClones.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 namespace velmo
 {
 namespace
 {
-constexpr int blockSize = 4096; // outputs between two reads of the cancel flag
-constexpr int group = 8;        // outputs summed together, held in vector registers
-constexpr int half = 128;       // taps on each side of the centre, per phase
+constexpr int chunk = 4096; // outputs between two reads of the cancel flag
+constexpr int block = 512;  // outputs summed together: sums and phase samples stay in the L1 cache
+constexpr int half = 128;   // distances of each parity on either side of the centre
 
-// Filters `count` outputs (at most blockSize) from the source split into its even and odd
-// samples, converted to double: with the centre at source index 2q + 256, the taps at odd
-// distance 2j - 1 read odd[q + 128 - j] and odd[q + 127 + j], those at even distance 2j read
-// even[q + 128 - j] and even[q + 128 + j]. Distances are summed in increasing order.
-void filterBlock (const double* even, const double* odd, float* destination, int count)
+// Taps by distance from the centre, 1..256; distance 256 lies outside the filter and weighs 0,
+// so that distances can be taken four at a time.
+using FoldedTaps = std::array<double, 2 * half + 1>;
+
+FoldedTaps foldTaps()
 {
     const auto& taps = resampling::decimatorTaps();
+    FoldedTaps folded {};
 
-    for (int q0 = 0; q0 < count; q0 += group)
+    for (int d = 1; d < 2 * half; ++d)
+        folded[(size_t) d] = taps[(size_t) (255 - d)];
+
+    return folded;
+}
+
+// Filters `count` outputs (at most `block`) from the source split into its even and odd samples,
+// converted to double. With the centre of output q at source index 2q + 256, a sample at odd
+// distance 2m - 1 is odd[q + 128 - m] or odd[q + 127 + m], one at even distance 2m is
+// even[q + 128 -+ m]. Each pass over the outputs adds four distances, so that every loop is a
+// plain element-wise loop over q that the compiler vectorises.
+VELMO_VECTOR_CLONES
+void filterBlock (const double* even, const double* odd, float* destination, int count, const FoldedTaps& taps,
+                  double centreTap)
+{
+    const double* e = even + half;
+    const double* o = odd + half;
+    double sum[block];
+
+    for (int q = 0; q < count; ++q)
+        sum[q] = centreTap * e[q];
+
+    for (int m = 1; m <= half; m += 2)
     {
-        double sum[group];
+        const double* t = taps.data() + 2 * m - 1;
+        const double *o1 = o - m, *o2 = o + m - 1, *e1 = e - m, *e2 = e + m;
 
-        for (int l = 0; l < group; ++l)
-            sum[l] = taps[255] * even[q0 + half + l];
-
-        for (int j = 1; j <= half; ++j)
-        {
-            const double oddTap = taps[(size_t) (256 - 2 * j)];
-            const double* before = odd + q0 + half - j;
-            const double* after = odd + q0 + half - 1 + j;
-
-            for (int l = 0; l < group; ++l)
-                sum[l] += oddTap * (before[l] + after[l]);
-
-            if (j < half)
-            {
-                const double evenTap = taps[(size_t) (255 - 2 * j)];
-                const double* earlier = even + q0 + half - j;
-                const double* later = even + q0 + half + j;
-
-                for (int l = 0; l < group; ++l)
-                    sum[l] += evenTap * (earlier[l] + later[l]);
-            }
-        }
-
-        const int n = std::min (group, count - q0);
-
-        for (int l = 0; l < n; ++l)
-            destination[q0 + l] = (float) sum[l];
+        for (int q = 0; q < count; ++q)
+            sum[q] += (t[0] * (o1[q] + o2[q]) + t[1] * (e1[q] + e2[q]))
+                      + (t[2] * (o1[q - 1] + o2[q + 1]) + t[3] * (e1[q - 1] + e2[q + 1]));
     }
+
+    for (int q = 0; q < count; ++q)
+        destination[q] = (float) sum[q];
 }
 } // namespace
 
 bool decimateOctave (const float* source, float* destination, int count, const std::atomic<bool>* cancel)
 {
-    // Each phase holds the block's outputs plus the filter's reach, rounded up to whole groups.
-    const int span = blockSize + 2 * half + group;
+    const FoldedTaps taps = foldTaps();
+    const double centreTap = resampling::decimatorTaps()[255];
+
+    // Each phase holds a chunk's outputs plus the filter's reach (distance 256 included).
+    const int span = chunk + 2 * half + 1;
     std::vector<double> even ((size_t) span), odd ((size_t) span);
 
-    for (int p0 = 0; p0 < count; p0 += blockSize)
+    for (int p0 = 0; p0 < count; p0 += chunk)
     {
         if (cancel != nullptr && cancel->load (std::memory_order_relaxed))
             return false;
 
-        const int n = std::min (blockSize, count - p0);
-        const int used = n + 2 * half - 1; // phase samples the block reads
+        const int n = std::min (chunk, count - p0);
+        const int used = n + 2 * half - 1; // phase samples the filter reads
         const float* x = source + 2 * p0;
 
         for (int i = 0; i < used; ++i)
@@ -77,9 +85,12 @@ bool decimateOctave (const float* source, float* destination, int count, const s
             odd[(size_t) i] = x[2 * i + 1];
         }
 
+        // Read only by the zero-weight distance 256.
         std::fill (even.begin() + used, even.end(), 0.0);
         std::fill (odd.begin() + used, odd.end(), 0.0);
-        filterBlock (even.data(), odd.data(), destination + p0, n);
+
+        for (int b = 0; b < n; b += block)
+            filterBlock (even.data() + b, odd.data() + b, destination + p0 + b, std::min (block, n - b), taps, centreTap);
     }
 
     return true;

@@ -154,6 +154,8 @@ void stretchedCoefficients (double factor, int taps, double fraction, float* out
     if (taps <= 0)
         return;
 
+    jassert (factor >= 1.0 && factor <= 2.0 && taps <= tapsForStep (factor)); // stays inside the table
+
     // The prototype is walked in 32.32 fixed point: 512 / factor table points per tap.
     constexpr double unit = 4294967296.0;
     const auto& table = StretchTable::get();
@@ -173,16 +175,37 @@ void stretchedCoefficients (double factor, int taps, double fraction, float* out
 
 namespace velmo
 {
+namespace
+{
+StretchKernel makeKernel (double factor, int taps)
+{
+    constexpr int rows = StretchKernel::phases;
+    const int length = resampling::rowLength (taps);
+    StretchKernel kernel;
+    kernel.factor = factor;
+    kernel.taps = taps;
+    kernel.coefficients.resize ((size_t) ((rows + 1) * length));
+    kernel.deltas.resize ((size_t) (rows * length));
+
+    for (int p = 0; p <= rows; ++p)
+        resampling::stretchedCoefficients (factor, taps, double (p) / rows, kernel.coefficients.data() + p * length);
+
+    for (size_t i = 0; i < kernel.deltas.size(); ++i)
+        kernel.deltas[i] = kernel.coefficients[i + (size_t) length] - kernel.coefficients[i];
+
+    return kernel;
+}
+} // namespace
+
 void prepareStretchKernels (Sample& sample, double outputRate)
 {
-    using namespace resampling;
-    constexpr int rows = StretchKernel::phases;
     std::vector<StretchKernel> made;
 
     if (outputRate > 0.0 && sample.numChannels > 0)
     {
         for (int semitone = 0; semitone < 12; ++semitone)
         {
+            // The reading factor of this semitone class, moved by octaves into (1, 2].
             double r = std::exp2 (sample.fineTuneCents / 1200.0 + semitone / 12.0) * sample.sampleRate / outputRate;
 
             if (! (r > 0.0) || ! std::isfinite (r))
@@ -197,25 +220,11 @@ void prepareStretchKernels (Sample& sample, double outputRate)
             if (! (r > 1.0 && r <= 2.0))
                 continue;
 
-            const int taps = tapsForStep (r);
+            const int taps = resampling::tapsForStep (r);
             const bool known = std::any_of (made.begin(), made.end(), [&] (const StretchKernel& k)
                                             { return k.taps == taps && std::abs (k.factor - r) <= 1.0e-9 * r; });
-            if (known)
-                continue;
-
-            StretchKernel kernel;
-            kernel.factor = r;
-            kernel.taps = taps;
-            kernel.coefficients.resize ((size_t) ((rows + 1) * taps));
-            kernel.deltas.resize ((size_t) (rows * taps));
-
-            for (int p = 0; p <= rows; ++p)
-                stretchedCoefficients (r, taps, double (p) / rows, kernel.coefficients.data() + p * taps);
-
-            for (size_t i = 0; i < kernel.deltas.size(); ++i)
-                kernel.deltas[i] = kernel.coefficients[i + (size_t) taps] - kernel.coefficients[i];
-
-            made.push_back (std::move (kernel));
+            if (! known)
+                made.push_back (makeKernel (r, taps));
         }
     }
 

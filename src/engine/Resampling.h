@@ -52,6 +52,15 @@ const std::array<double, 256>& decimatorTaps();
 // smallest multiple of 4 not below 32 x min (step, 2).
 int tapsForStep (double step) noexcept;
 
+// Tap sums run this many lanes at a time. Coefficient rows of stretch kernels are stored with
+// rowLength (taps) floats, the ones past `taps` zero, so that no sum needs a remainder.
+constexpr int rowLanes = 8;
+
+constexpr int rowLength (int taps) noexcept
+{
+    return (taps + rowLanes - 1) / rowLanes * rowLanes;
+}
+
 // Writes `taps` coefficients of the prototype stretched by `factor` (1 < factor <= 2, taps as
 // tapsForStep gives for it) for one fraction 0..1: tap k weights the level sample at
 // position - (taps / 2 - 1) + k. Writes nothing when taps <= 0. Safe on the audio thread.
@@ -59,7 +68,7 @@ void stretchedCoefficients (double factor, int taps, double fraction, float* out
 } // namespace resampling
 
 // Replaces the sample's stretch kernels by the set for `outputRate`: one kernel per semitone
-// class whose reading factor falls within (1, 2]. Called off the audio thread: by the patch
+// class whose reading factor falls within (1, 2], rows padded to rowLength (taps). Called off the audio thread: by the patch
 // loader before it publishes a sample, and while no block renders for a new output rate.
 void prepareStretchKernels (Sample& sample, double outputRate);
 } // namespace velmo

@@ -37,7 +37,8 @@ struct LoopPoints
 
 // A low-pass interpolation kernel for reading a level faster than its own rate (1 < factor <= 2
 // level frames per output sample). Row p belongs to the fraction p / phases; both arrays hold
-// rows of `taps` floats: phases + 1 coefficient rows and phases delta rows (row p + 1 minus row p).
+// rows of resampling::rowLength (taps) floats, zero past `taps`: phases + 1 coefficient rows and
+// phases delta rows (row p + 1 minus row p).
 struct StretchKernel
 {
     static constexpr int phases = 512;

@@ -148,8 +148,16 @@ TEST (Resampling, KernelsCoverEverySemitoneClassForTheOutputRate)
         EXPECT_GT (kernel.factor, 1.0);
         EXPECT_LE (kernel.factor, 2.0);
         EXPECT_EQ (kernel.taps, tapsForStep (kernel.factor));
-        EXPECT_EQ (kernel.coefficients.size(), (size_t) (513 * kernel.taps));
-        EXPECT_EQ (kernel.deltas.size(), (size_t) (512 * kernel.taps));
+        const int length = rowLength (kernel.taps);
+        EXPECT_EQ (length % 8, 0);
+        EXPECT_EQ (kernel.coefficients.size(), (size_t) (513 * length));
+        EXPECT_EQ (kernel.deltas.size(), (size_t) (512 * length));
+
+        for (size_t i = 0; i < kernel.coefficients.size(); ++i)
+            if ((int) i % length >= kernel.taps)
+            {
+                ASSERT_EQ (kernel.coefficients[i], 0.0f) << i;
+            }
     }
 
     // The root itself reads at step 1 or 2 depending on the octave, so its class holds factor 2.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <thread>
 
 using velmo::LoopPoints;
 using velmo::PatchInfo;
@@ -126,6 +127,18 @@ TEST (Sample, CancelledBuildStops)
 
     cancel = false;
     EXPECT_NE (build ({}, error, &cancel), nullptr);
+
+    // Set while a long build runs (two minutes of audio take far longer to build than the wait).
+    const auto audio = testPatches::noise (1, 48000.0, 120 * 48000, 3);
+    std::atomic<bool> stop { false };
+    juce::String reason;
+    std::unique_ptr<velmo::Sample> result;
+    std::thread builder ([&] { result = velmo::buildSample ("long", {}, audio, { 0, 120 * 48000, 0 }, &reason, &stop); });
+    std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    stop = true;
+    builder.join();
+    EXPECT_EQ (result, nullptr);
+    EXPECT_EQ (reason, "stopped");
 }
 
 TEST (Sample, CarriesThePatchValues)
