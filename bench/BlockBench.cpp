@@ -3,7 +3,7 @@
 // one core: 256 samples in 160 us.
 #include "plugin/PluginProcessor.h"
 #include "support/Hosting.h"
-#include "support/TestSamples.h"
+#include "engine/VoiceRig.h"
 
 #include <benchmark/benchmark.h>
 
@@ -14,8 +14,13 @@ static void wholeBlock (benchmark::State& state)
     PluginProcessor processor { juce::File() };
     processor.setRateAndBufferSizeDetails (rate, block);
     processor.prepareToPlay (rate, block);
-    processor.liveSamplesA.take (testing_samples::sine (240.0, rate, 2.0, rate, 60, 2).release());
-    processor.liveSamplesB.take (testing_samples::sine (320.0, rate, 2.0, rate, 60, 2).release());
+    // Two seconds of a stereo tone per layer, looping over whole periods from 0.4 s.
+    const auto tone = [] (double hz) {
+        return voicetest::makeSample ([hz] (int c, int i) { return 0.3f * (float) std::sin (2.0 * voicetest::pi * hz * i / rate + c); },
+                                      2, 96000, { 19200, 96000, 2400 });
+    };
+    processor.liveSamplesA.take (tone (240.0).release());
+    processor.liveSamplesB.take (tone (320.0).release());
 
     const auto set = [&processor] (const char* id, float value) { setPlain (processor.parameters, id, value); };
     set ("cutoff", 3000.0f);

@@ -1,7 +1,7 @@
+#include "engine/VoiceRig.h"
 #include "plugin/PluginProcessor.h"
 #include "support/Hosting.h"
 #include "support/AllocationGuard.h"
-#include "support/TestSamples.h"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +22,15 @@ protected:
         set ("attack", 1.0f);
         prepareLikeAHost (processor, rate, 512);
         // The loader found no patches and gave both layers the empty sample; these come after it.
-        processor.liveSamplesA.take (testing_samples::sine (480.0, rate, 1.0, rate).release());
-        processor.liveSamplesB.take (testing_samples::sine (480.0, rate, 1.0, rate).release());
+        for (auto* layer : { &processor.liveSamplesA, &processor.liveSamplesB })
+            layer->take (stereoSine().release());
+    }
+
+    // A looped 480 Hz stereo sine, one second at 48 kHz (a whole number of periods in the loop).
+    static std::unique_ptr<velmo::Sample> stereoSine()
+    {
+        return voicetest::makeSample ([] (int, int i) { return 0.5f * (float) std::sin (2.0 * voicetest::pi * 480.0 * i / rate); },
+                                      2, 48000, { 9600, 48000, 0 });
     }
 
     void set (const char* id, float plainValue) { setPlain (processor.parameters, id, plainValue); }
