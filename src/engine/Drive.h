@@ -21,5 +21,11 @@ struct Drive
     // When no mix value is above 0 the audio passes unchanged and only the previous inputs
     // follow it, so switching the drive on later starts without a step.
     void process (float* left, float* right, const float* gain, const float* mix, int count) noexcept;
+
+private:
+    static constexpr int pieceLength = 64; // samples worked on the stack at a time
+
+    void processPiece (float* left, float* right, const float* gain, const float* mix, int count) noexcept;
+    void smoothPowers (double* in, double* out, int count) noexcept;
 };
 } // namespace velmo
