@@ -78,6 +78,41 @@ inline float log1pRatio (float a, float b) noexcept
     return (float) k * 0.693147182f + (2.0f * s + 2.0f * s * q);
 }
 
+// The mean squares are the one recursion, m += (power − m) c, kept in double: with c near 1e-4
+// float would lose most of its digits. Written as m = m d + c power with d = 1 − c, two samples
+// at a time, m2 = m0 d² + (c p1 d + c p2), so that the dependent chain is one multiply and one
+// add per two samples. Each power is replaced by the mean square after it.
+inline void smoothPowers (double& meanSquareIn, double& meanSquareOut, double c, float* in, float* out, int count) noexcept
+{
+    const double d = 1.0 - c;
+    const double d2 = d * d;
+    double squareIn = meanSquareIn, squareOut = meanSquareOut;
+    int i = 0;
+
+    for (; i + 1 < count; i += 2)
+    {
+        const double in1 = c * in[i], in2 = c * in[i + 1];
+        const double out1 = c * out[i], out2 = c * out[i + 1];
+        in[i] = (float) (squareIn * d + in1);
+        out[i] = (float) (squareOut * d + out1);
+        squareIn = squareIn * d2 + (in1 * d + in2);
+        squareOut = squareOut * d2 + (out1 * d + out2);
+        in[i + 1] = (float) squareIn;
+        out[i + 1] = (float) squareOut;
+    }
+
+    if (i < count)
+    {
+        squareIn = squareIn * d + c * in[i];
+        squareOut = squareOut * d + c * out[i];
+        in[i] = (float) squareIn;
+        out[i] = (float) squareOut;
+    }
+
+    meanSquareIn = squareIn;
+    meanSquareOut = squareOut;
+}
+
 // ln cosh x, for the rare pairs beyond the float range.
 double logCosh (double x) noexcept
 {
@@ -126,32 +161,31 @@ void Drive::processPiece (float* left, float* right, const float* gain, const fl
     // left samples, pairs count..2 count − 1 the right ones.
     constexpr int maxPairs = 2 * pieceLength;
     const int pairs = 2 * count;
-    float limitedGain[pieceLength], pairGain[maxPairs];
-    double from[maxPairs], to[maxPairs];
+    float limitedGain[pieceLength], pairGain[maxPairs], from[maxPairs], to[maxPairs];
     float centre[maxPairs], level[maxPairs], width[maxPairs], span[maxPairs];
     float middleValue[maxPairs], middleComplement[maxPairs], above[maxPairs], below[maxPairs], mean[maxPairs];
-    double yL[pieceLength], yR[pieceLength], powerIn[pieceLength], powerOut[pieceLength];
+    float yL[pieceLength], yR[pieceLength], squareIn[pieceLength], squareOut[pieceLength];
 
     for (int i = 0; i < count; ++i)
         limitedGain[i] = std::max (1.0f, gain[i]);
 
     for (int i = 0; i < count; ++i)
     {
-        to[i] = (double) limitedGain[i] * left[i];
-        to[count + i] = (double) limitedGain[i] * right[i];
+        to[i] = limitedGain[i] * left[i];
+        to[count + i] = limitedGain[i] * right[i];
         pairGain[i] = pairGain[count + i] = limitedGain[i];
     }
 
     for (int j = 1; j < pairs; ++j)
         from[j] = to[j - 1];
 
-    from[0] = previousLeft;
-    from[count] = previousRight;
+    from[0] = (float) previousLeft;
+    from[count] = (float) previousRight;
 
     for (int j = 0; j < pairs; ++j)
     {
-        centre[j] = (float) (to[j] + from[j]);
-        width[j] = (float) std::abs (to[j] - from[j]);
+        centre[j] = to[j] + from[j];
+        width[j] = std::abs (to[j] - from[j]);
     }
 
     for (int j = 0; j < pairs; ++j)
@@ -191,76 +225,41 @@ void Drive::processPiece (float* left, float* right, const float* gain, const fl
     {
         for (int j = 0; j < pairs; ++j)
             if (std::min (level[j], span[j]) > largestShapedExponent)
-                mean[j] = (float) ((logCosh (to[j]) - logCosh (from[j])) / (to[j] - from[j]) / pairGain[j]);
+                mean[j] = (float) ((logCosh (to[j]) - logCosh (from[j])) / ((double) to[j] - from[j]) / pairGain[j]);
     }
 
     for (int i = 0; i < count; ++i)
     {
-        yL[i] = std::copysign ((double) mean[i], (double) centre[i]);
-        yR[i] = std::copysign ((double) mean[count + i], (double) centre[count + i]);
-        powerIn[i] = ((double) left[i] * left[i] + (double) right[i] * right[i]) * 0.5;
-        powerOut[i] = (yL[i] * yL[i] + yR[i] * yR[i]) * 0.5;
+        yL[i] = std::copysign (mean[i], centre[i]);
+        yR[i] = std::copysign (mean[count + i], centre[count + i]);
+        squareIn[i] = (left[i] * left[i] + right[i] * right[i]) * 0.5f;
+        squareOut[i] = (yL[i] * yL[i] + yR[i] * yR[i]) * 0.5f;
     }
 
-    smoothPowers (powerIn, powerOut, count);
+    smoothPowers (meanSquareIn, meanSquareOut, coefficient, squareIn, squareOut, count);
 
-    // Make-up gain sqrt(a / b) = a / sqrt(a b): Newton steps on 1 / sqrt from a first guess read
-    // off the exponent (within 3.5%) reach double precision in four steps and vectorise, where
-    // the library square root, which may set errno, does not. It replaces the input power.
+    // Make-up gain sqrt(r): Newton steps on 1 / sqrt r from a first guess read off the exponent
+    // (within 3.5%) reach float precision in three steps and vectorise, where the library square
+    // root, which may set errno, does not.
     for (int i = 0; i < count; ++i)
     {
-        const double a = powerIn[i] + 1.0e-20;
-        const double halfProduct = 0.5 * a * (powerOut[i] + 1.0e-20);
-        double z = std::bit_cast<double> (0x5fe6eb50c7b537a9ull - (std::bit_cast<std::uint64_t> (2.0 * halfProduct) >> 1));
+        const float ratio = (squareIn[i] + 1.0e-20f) / (squareOut[i] + 1.0e-20f);
+        const float halfRatio = 0.5f * ratio;
+        auto z = std::bit_cast<float> (0x5f375a86u - (std::bit_cast<std::uint32_t> (ratio) >> 1));
 
-        for (int step = 0; step < 4; ++step)
-            z *= 1.5 - halfProduct * z * z;
+        for (int step = 0; step < 3; ++step)
+            z *= 1.5f - halfRatio * z * z;
 
-        powerIn[i] = std::min (std::max (a * z, 1.0), (double) limitedGain[i]);
+        squareIn[i] = std::min (std::max (ratio * z, 1.0f), limitedGain[i]);
     }
+
+    previousLeft = (double) limitedGain[count - 1] * left[count - 1];
+    previousRight = (double) limitedGain[count - 1] * right[count - 1];
 
     for (int i = 0; i < count; ++i)
     {
-        const double inL = left[i];
-        const double inR = right[i];
-        left[i] = (float) ((yL[i] * powerIn[i] - inL) * mix[i] + inL);
-        right[i] = (float) ((yR[i] * powerIn[i] - inR) * mix[i] + inR);
+        left[i] = (yL[i] * squareIn[i] - left[i]) * mix[i] + left[i];
+        right[i] = (yR[i] * squareIn[i] - right[i]) * mix[i] + right[i];
     }
-
-    previousLeft = to[count - 1];
-    previousRight = to[pairs - 1];
-}
-
-// The mean squares are the one recursion, m += (power − m) c. Written as m = m d + c power with
-// d = 1 − c, two samples at a time, m2 = m0 d² + (c p1 d + c p2), so that the dependent chain is
-// one multiply and one add per two samples. Each power is replaced by the mean square after it.
-void Drive::smoothPowers (double* in, double* out, int count) noexcept
-{
-    const double c = coefficient;
-    const double d = 1.0 - c;
-    const double d2 = d * d;
-    double squareIn = meanSquareIn, squareOut = meanSquareOut;
-    int i = 0;
-
-    for (; i + 1 < count; i += 2)
-    {
-        const double in1 = c * in[i], in2 = c * in[i + 1];
-        const double out1 = c * out[i], out2 = c * out[i + 1];
-        in[i] = squareIn * d + in1;
-        out[i] = squareOut * d + out1;
-        squareIn = squareIn * d2 + (in1 * d + in2);
-        squareOut = squareOut * d2 + (out1 * d + out2);
-        in[i + 1] = squareIn;
-        out[i + 1] = squareOut;
-    }
-
-    if (i < count)
-    {
-        in[i] = squareIn = squareIn * d + c * in[i];
-        out[i] = squareOut = squareOut * d + c * out[i];
-    }
-
-    meanSquareIn = squareIn;
-    meanSquareOut = squareOut;
 }
 } // namespace velmo

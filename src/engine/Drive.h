@@ -26,6 +26,5 @@ private:
     static constexpr int pieceLength = 64; // samples worked on the stack at a time
 
     void processPiece (float* left, float* right, const float* gain, const float* mix, int count) noexcept;
-    void smoothPowers (double* in, double* out, int count) noexcept;
 };
 } // namespace velmo

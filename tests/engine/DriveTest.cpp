@@ -220,7 +220,7 @@ TEST (Drive, MatchesThePlainFormula)
 
         EXPECT_LE (largest, c.tolerance);
         // The plain formula itself is only good to about 2e-16 / step for tiny steps.
-        EXPECT_NEAR (drive.meanSquareIn, plain.meanSquareIn, 1.0e-12 * plain.meanSquareIn);
+        EXPECT_NEAR (drive.meanSquareIn, plain.meanSquareIn, 1.0e-7 * plain.meanSquareIn);
         EXPECT_NEAR (drive.meanSquareOut, plain.meanSquareOut, 1.0e-5 * plain.meanSquareOut);
         EXPECT_DOUBLE_EQ (drive.previousLeft, plain.previousLeft);
     }
