@@ -11,9 +11,10 @@
 //     w = (1 − e^(−2|m|)) (1 − e^(−2|h|)) / (e^(−2|m|) + e^(−2|h|)).
 // Every factor of w is positive and keeps its relative precision, so the mean keeps float
 // precision (within 4e-7 of it) for steps of any size down to equal inputs, where a difference
-// of ln cosh values would cancel. It is worked out in float, in loops over stack arrays that g++
-// vectorises. A ?: followed by arithmetic gets split into branches there, which stops that, so
-// the limits are applied in loops of their own.
+// of ln cosh values would cancel and where a threshold used to switch to tanh of the midpoint.
+// It is worked out in float, in loops over stack arrays that g++ vectorises. A ?: or min/max
+// followed by arithmetic on its result gets split into branches there, which stops that, so the
+// limits are only stored by the loop that applies them.
 namespace velmo
 {
 namespace
@@ -152,7 +153,7 @@ void Drive::process (float* left, float* right, const float* gain, const float* 
 // On x86-64 the piece is also compiled for AVX2 with FMA, and the loader picks the version the
 // processor runs: the loops then take eight floats or four doubles at a time. FMA changes only
 // the rounding.
-#if defined(__x86_64__) && defined(__ELF__)
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__ELF__)
 [[gnu::target_clones ("arch=x86-64-v3", "default")]]
 #endif
 void Drive::processPiece (float* left, float* right, const float* gain, const float* mix, int count) noexcept
@@ -161,7 +162,7 @@ void Drive::processPiece (float* left, float* right, const float* gain, const fl
     // left samples, pairs count..2 count − 1 the right ones.
     constexpr int maxPairs = 2 * pieceLength;
     const int pairs = 2 * count;
-    float limitedGain[pieceLength], pairGain[maxPairs], from[maxPairs], to[maxPairs];
+    float limitedGain[pieceLength], pairGain[maxPairs], from[maxPairs + 1], to[maxPairs];
     float centre[maxPairs], level[maxPairs], width[maxPairs], span[maxPairs];
     float middleValue[maxPairs], middleComplement[maxPairs], above[maxPairs], below[maxPairs], mean[maxPairs];
     float yL[pieceLength], yR[pieceLength], squareIn[pieceLength], squareOut[pieceLength];
@@ -171,36 +172,24 @@ void Drive::processPiece (float* left, float* right, const float* gain, const fl
 
     for (int i = 0; i < count; ++i)
     {
-        to[i] = limitedGain[i] * left[i];
-        to[count + i] = limitedGain[i] * right[i];
+        to[i] = from[i + 1] = limitedGain[i] * left[i];
+        to[count + i] = from[count + i + 1] = limitedGain[i] * right[i];
         pairGain[i] = pairGain[count + i] = limitedGain[i];
     }
-
-    for (int j = 1; j < pairs; ++j)
-        from[j] = to[j - 1];
 
     from[0] = (float) previousLeft;
     from[count] = (float) previousRight;
 
-    for (int j = 0; j < pairs; ++j)
-    {
-        centre[j] = to[j] + from[j];
-        width[j] = std::abs (to[j] - from[j]);
-    }
-
-    for (int j = 0; j < pairs; ++j)
-        level[j] = std::min (std::abs (centre[j]), largestExponent);
-
-    for (int j = 0; j < pairs; ++j)
-        width[j] = std::max (width[j], smallestStep);
-
-    for (int j = 0; j < pairs; ++j)
-        span[j] = std::min (width[j], largestExponent);
-
     int beyondShaping = 0;
 
     for (int j = 0; j < pairs; ++j)
+    {
+        centre[j] = to[j] + from[j];
+        level[j] = std::min (std::abs (centre[j]), largestExponent);
+        width[j] = std::max (std::abs (to[j] - from[j]), smallestStep);
+        span[j] = std::min (width[j], largestExponent);
         beyondShaping += std::min (level[j], span[j]) > largestShapedExponent ? 1 : 0;
+    }
 
     // w = above / below. Three loops rather than one: each is short enough for the processor to
     // overlap many of its iterations.

@@ -166,20 +166,21 @@ TEST (Drive, MatchesThePlainFormula)
         const char* name;
         Signal signal;
         float firstGainDb, lastGainDb; // ramped across the run
-        float firstMix, lastMix;
+        float firstMix, lastMix; // ramped across the run and held within 0..1
         double tolerance; // largest output difference, in full scale
     };
 
     const Case cases[] = {
         { "sine at 24 dB", sine (0.5f, 1000.0), 24.0f, 24.0f, 1.0f, 1.0f, 1.0e-6 },
         { "quiet sine at 6 dB", sine (1.0e-3f, 440.0), 6.0f, 6.0f, 1.0f, 1.0f, 1.0e-6 },
-        { "high sine, gain ramp", sine (0.9f, 15000.0), 0.0f, 24.0f, 1.0f, 1.0f, 1.0e-6 },
-        { "noise, mix ramp", [&] (int c, int i) { return noise[(size_t) (2 * i + c)]; }, 12.0f, 12.0f, 0.0f, 1.0f, 1.0e-6 },
+        { "high sine, gain ramp from below 1", sine (0.9f, 15000.0), -6.0f, 24.0f, 1.0f, 1.0f, 1.0e-6 },
+        { "noise, drive switched on", [&] (int c, int i) { return noise[(size_t) (2 * i + c)]; }, 12.0f, 12.0f, -1.0f, 2.0f, 1.0e-6 },
+        { "noise, drive switched off", [&] (int c, int i) { return noise[(size_t) (2 * i + c)]; }, 12.0f, 12.0f, 2.0f, -1.0f, 1.0e-6 },
         { "steps", [] (int c, int i) { return ((i / 100 + c) % 2 == 0 ? 0.8f : -0.8f); }, 18.0f, 18.0f, 1.0f, 1.0f, 1.0e-6 },
         { "near-equal inputs", [] (int c, int i) { return 0.3f + (float) c * 0.2f + 1.0e-8f * (float) (i % 50); }, 24.0f, 24.0f, 1.0f, 1.0f, 1.0e-6 },
         { "tiny steps around zero", [] (int c, int i) { return (c == 0 ? 1.0f : -1.0f) * 1.0e-7f * (float) (i % 7 - 3); }, 24.0f, 24.0f, 1.0f, 1.0f, 1.0e-6 },
         { "silence", [] (int, int) { return 0.0f; }, 24.0f, 24.0f, 1.0f, 1.0f, 0.0 },
-        { "far beyond full scale", sine (8.0f, 50.0), 24.0f, 24.0f, 1.0f, 1.0f, 1.0e-5 }, // 1e-6 of the input's peak
+        { "far beyond full scale", sine (8.0f, 50.0), 24.0f, 24.0f, 1.0f, 1.0f, 8.0e-6 }, // 1e-6 of its peak
     };
 
     for (const auto& c : cases)
@@ -194,7 +195,7 @@ TEST (Drive, MatchesThePlainFormula)
             left[(size_t) i] = c.signal (0, i);
             right[(size_t) i] = c.signal (1, i);
             gains[(size_t) i] = std::pow (10.0f, (c.firstGainDb + (c.lastGainDb - c.firstGainDb) * t) / 20.0f);
-            mixes[(size_t) i] = c.firstMix + (c.lastMix - c.firstMix) * t;
+            mixes[(size_t) i] = std::clamp (c.firstMix + (c.lastMix - c.firstMix) * t, 0.0f, 1.0f);
         }
 
         auto plainLeft = left, plainRight = right;
@@ -219,7 +220,8 @@ TEST (Drive, MatchesThePlainFormula)
             largest = std::max ({ largest, (double) std::abs (left[i] - plainLeft[i]), (double) std::abs (right[i] - plainRight[i]) });
 
         EXPECT_LE (largest, c.tolerance);
-        // The plain formula itself is only good to about 2e-16 / step for tiny steps.
+        // Powers are formed in float; for steps near 1e-6 the plain formula itself is only good
+        // to about 2e-16 / step, which shows in the quiet cases' output mean square.
         EXPECT_NEAR (drive.meanSquareIn, plain.meanSquareIn, 1.0e-7 * plain.meanSquareIn);
         EXPECT_NEAR (drive.meanSquareOut, plain.meanSquareOut, 1.0e-5 * plain.meanSquareOut);
         EXPECT_DOUBLE_EQ (drive.previousLeft, plain.previousLeft);
