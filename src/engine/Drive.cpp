@@ -151,9 +151,10 @@ void Drive::process (float* left, float* right, const float* gain, const float* 
 }
 
 // On x86-64 the piece is also compiled for AVX2 with FMA, and the loader picks the version the
-// processor runs: the loops then take eight floats or four doubles at a time. FMA changes only
-// the rounding.
-#if defined(__GNUC__) && defined(__x86_64__) && defined(__ELF__)
+// processor runs: the loops then take eight floats at a time. FMA changes only the rounding.
+// ThreadSanitizer's runtime is not ready when the loader makes that choice, so thread-sanitised
+// builds keep the baseline version.
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__ELF__) && ! defined(__SANITIZE_THREAD__)
 [[gnu::target_clones ("arch=x86-64-v3", "default")]]
 #endif
 void Drive::processPiece (float* left, float* right, const float* gain, const float* mix, int count) noexcept
