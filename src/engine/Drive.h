@@ -19,7 +19,14 @@ struct Drive
 
     // In place. gain: linear input gain per sample (below 1 counts as 1); mix: wet amount 0..1.
     // When no mix value is above 0 the audio passes unchanged and only the previous inputs
-    // follow it, so switching the drive on later starts without a step.
+    // follow it, so switching the drive on later starts without a step. Worked in float: the
+    // output stays within 5e-7 of full scale of the same clipper in double.
     void process (float* left, float* right, const float* gain, const float* mix, int count) noexcept;
+
+private:
+    static constexpr int pieceLength = 64; // samples worked on the stack at a time
+
+    // count: 1..pieceLength, at least one mix value above 0 in the span it belongs to.
+    void processPiece (float* left, float* right, const float* gain, const float* mix, int count) noexcept;
 };
 } // namespace velmo
