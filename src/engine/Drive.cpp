@@ -1,5 +1,7 @@
 #include "engine/Drive.h"
 
+#include "engine/VectorClones.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -150,13 +152,8 @@ void Drive::process (float* left, float* right, const float* gain, const float* 
         processPiece (left + start, right + start, gain + start, mix + start, std::min (pieceLength, count - start));
 }
 
-// On x86-64 the piece is also compiled for AVX2 with FMA, and the loader picks the version the
-// processor runs: the loops then take eight floats at a time. FMA changes only the rounding.
-// ThreadSanitizer's runtime is not ready when the loader makes that choice, so thread-sanitised
-// builds keep the baseline version.
-#if defined(__GNUC__) && defined(__x86_64__) && defined(__ELF__) && ! defined(__SANITIZE_THREAD__)
-[[gnu::target_clones ("arch=x86-64-v3", "default")]]
-#endif
+// With AVX2 the loops take eight floats at a time.
+VELMO_VECTOR_CLONES
 void Drive::processPiece (float* left, float* right, const float* gain, const float* mix, int count) noexcept
 {
     // Both channels in one run of pairs of driven inputs (from, to): pairs 0..count − 1 are the
