@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace velmo
@@ -18,80 +19,57 @@ constexpr int maxTaps = 64;
 alignas (64) constexpr float zeroDeltas[maxTaps] {};
 
 constexpr int lanes = resampling::rowLanes;
+static_assert (lanes == 8);
 static_assert (resampling::rowLength (resampling::SincTable::taps) == resampling::SincTable::taps);
 
-// Adds eight taps of the kernel rows + f x deltas into the lane sums. The lane loop must stay a
-// loop: g++ then vectorises it across the lanes, whereas unrolled early it would vectorise across
-// taps and shuffle every load.
-template <bool stereo>
-inline void accumulate (const float* rows, const float* deltas, float f, const float* left, const float* right,
-                        float* sumLeft, float* sumRight) noexcept
-{
-#pragma GCC unroll 1
-    for (int l = 0; l < lanes; ++l)
-    {
-        const float w = rows[l] + f * deltas[l];
-        sumLeft[l] += w * left[l];
+// Eight taps, or the lane sums of eight taps: one AVX instruction per operation in the AVX2
+// clones, two SSE ones otherwise. Only ever passed by reference, since by value its calling
+// convention would differ between the clones.
+using Block = float __attribute__ ((vector_size (lanes * sizeof (float))));
 
-        if constexpr (stereo)
-            sumRight[l] += w * right[l];
-    }
+inline void load (Block& block, const float* from) noexcept
+{
+    std::memcpy (&block, from, sizeof (Block));
 }
 
-// Sums the kernel over a row of `length` coefficients (a multiple of the lanes), eight lanes at a
-// time. Every row has the same length, so the lane sums live in vector registers throughout.
-template <bool stereo>
-inline void convolve (const float* rows, const float* deltas, float f, const float* left, const float* right,
-                      int length, float& outLeft, float& outRight) noexcept
-{
-    float sumLeft[lanes] {}, sumRight[lanes] {};
-
-    for (int k = 0; k < length; k += lanes)
-        accumulate<stereo> (rows + k, deltas + k, f, left + k, stereo ? right + k : nullptr, sumLeft, sumRight);
-
-    auto total = [] (float* s)
-    {
-        for (int l = 0; l < lanes / 2; ++l)
-            s[l] += s[l + lanes / 2];
-
-        return (s[0] + s[2]) + (s[1] + s[3]);
-    };
-
-    outLeft = total (sumLeft);
-    outRight = stereo ? total (sumRight) : outLeft;
-}
+// A fraction carried in both lanes of a vector: the vector compare and blend let the carry pick
+// the new fraction without a branch.
+using Fraction = double __attribute__ ((vector_size (2 * sizeof (double))));
 
 // One output sample's advance, jumping back whole loop lengths once past the wrap position.
 // fraction + step lies in [whole, whole + 2) for whole = floor (step), so floor of the sum is
-// whole plus one comparison, and both subtractions below are exact: the same values as taking
-// the floor of the sum, without a round trip through an integer on the fraction's chain.
+// whole plus one comparison, and the subtractions below are exact: the same values as taking
+// the floor of the sum. Both candidates for the new fraction are computed and the carry picks
+// one, so that the chain from one sample's fraction to the next is an add, a subtract and a
+// blend, with no branch on the carry to mispredict.
 class Advance
 {
 public:
     explicit Advance (const Head& head) noexcept
-        : step (head.step), whole ((int) head.step), wholeValue (whole), wrapPosition (head.wrapPosition),
-          loopFraction (head.loopFraction), loopWhole (head.loopWhole)
+        : step (head.step), whole ((int) head.step), wholeValue (whole), nextWholeValue (wholeValue + 1.0),
+          wrapPosition (head.wrapPosition), loopFraction (head.loopFraction), loopWhole (head.loopWhole)
     {
     }
 
-    void operator() (int& position, double& fraction) const noexcept
+    void operator() (int& position, Fraction& fraction) const noexcept
     {
-        const double t = fraction + step;
-        const bool carry = t >= wholeValue + 1.0;
-        position += whole + (carry ? 1 : 0);
-        fraction = (t - wholeValue) - (carry ? 1.0 : 0.0);
+        const Fraction t = fraction + step;
+        const auto carry = t >= nextWholeValue; // all bits set where true
+        const Fraction below = t - wholeValue, above = t - nextWholeValue;
+        position += whole - (int) carry[0];
+        fraction = carry ? above : below;
 
-        if (fraction >= 1.0) // the sum rounded up to whole + 2
+        if (fraction[0] >= 1.0) // the sum rounded up to whole + 2
         {
             fraction -= 1.0;
             ++position;
         }
 
-        while (position + fraction >= wrapPosition)
+        while (position + fraction[0] >= wrapPosition)
         {
             fraction -= loopFraction;
 
-            if (fraction < 0.0)
+            if (fraction[0] < 0.0)
             {
                 fraction += 1.0;
                 --position;
@@ -104,57 +82,170 @@ public:
 private:
     double step;
     int whole;
-    double wholeValue, wrapPosition, loopFraction;
+    double wholeValue, nextWholeValue, wrapPosition, loopFraction;
     int loopWhole;
 };
 
-// Reads `count` output samples. Coefficients come from the head's rows interpolated with their
-// delta rows, or, on the slow path for heads without a matching kernel, are computed for every
-// output sample into a row on the stack.
-template <bool stereo, bool computeCoefficients>
+// Lane sums over `blocks` blocks of (rows + blend x deltas) x level samples. The interpolated
+// coefficients serve both channels; two sums per channel halve the chain of dependent adds.
+template <bool stereo>
+inline void sumTaps (int blocks, const float* rows, const float* deltas, float blend, const float* left,
+                     const float* right, Block& sumLeft, Block& sumRight) noexcept
+{
+    Block left0 {}, left1 {}, right0 {}, right1 {};
+
+    const auto add = [&] (int b, Block& toLeft, Block& toRight)
+    {
+        Block row, delta, x;
+        load (row, rows + b * lanes);
+        load (delta, deltas + b * lanes);
+        const Block w = row + blend * delta;
+        load (x, left + b * lanes);
+        toLeft += w * x;
+
+        if constexpr (stereo)
+        {
+            load (x, right + b * lanes);
+            toRight += w * x;
+        }
+    };
+
+    int b = 0;
+
+    for (; b + 2 <= blocks; b += 2)
+    {
+        add (b, left0, right0);
+        add (b + 1, left1, right1);
+    }
+
+    if (b < blocks)
+        add (b, left0, right0);
+
+    sumLeft = left0 + left1;
+    sumRight = right0 + right1;
+}
+
+// The lane sums of eight output samples in, their eight totals out: adding neighbours twice
+// within each half of the vectors, then the two halves.
+inline void totals (const Block (&sums)[lanes], Block& out) noexcept
+{
+    const auto neighbours = [] (const Block& a, const Block& b, Block& sum)
+    {
+        sum = __builtin_shufflevector (a, b, 0, 2, 8, 10, 4, 6, 12, 14)
+              + __builtin_shufflevector (a, b, 1, 3, 9, 11, 5, 7, 13, 15);
+    };
+
+    Block ab, cd, ef, gh, abcd, efgh;
+    neighbours (sums[0], sums[1], ab);
+    neighbours (sums[2], sums[3], cd);
+    neighbours (sums[4], sums[5], ef);
+    neighbours (sums[6], sums[7], gh);
+    neighbours (ab, cd, abcd);
+    neighbours (ef, gh, efgh);
+    out = __builtin_shufflevector (abcd, efgh, 0, 1, 2, 3, 8, 9, 10, 11)
+          + __builtin_shufflevector (abcd, efgh, 4, 5, 6, 7, 12, 13, 14, 15);
+}
+
+inline void store (const Block& block, float* to, int count) noexcept
+{
+    if (count == lanes)
+        std::memcpy (to, &block, sizeof (Block));
+    else
+        std::memcpy (to, &block, (size_t) count * sizeof (float));
+}
+
+// Reads `count` output samples, eight at a time. Coefficients come from the head's rows
+// interpolated with their delta rows, or, on the slow path for heads without a matching kernel,
+// are computed for every output sample into a row on the stack. `fixedBlocks` is the row length
+// in blocks when known at compile time (0: the head's).
+template <bool stereo, bool computeCoefficients, int fixedBlocks>
 VELMO_VECTOR_CLONES
 void readSamples (Head& head, float* left, float* right, int count) noexcept
 {
     const Advance advance (head);
     alignas (64) float scratch[maxTaps] {}; // the taps past head.taps stay 0
-    const int taps = head.taps;
+    const int blocks = fixedBlocks > 0 ? fixedBlocks : head.rowLength / lanes;
     const int length = head.rowLength;
+    const double phases = head.phases;
     const float gain = head.gain;
     int position = head.position;
-    double fraction = head.fraction;
+    Fraction fraction { head.fraction, head.fraction };
 
-    for (int i = 0; i < count; ++i)
+    for (int first = 0; first < count; first += lanes)
     {
-        const float* rows;
-        const float* deltas;
-        float f;
+        const int group = std::min (lanes, count - first);
+        Block sumsLeft[lanes], sumsRight[lanes];
 
-        if constexpr (computeCoefficients)
+        for (int s = 0; s < group; ++s)
         {
-            resampling::stretchedCoefficients (head.factor, taps, fraction, scratch);
-            rows = scratch;
-            deltas = zeroDeltas;
-            f = 0.0f;
+            const float* rows;
+            const float* deltas;
+            float blend;
+
+            if constexpr (computeCoefficients)
+            {
+                resampling::stretchedCoefficients (head.factor, head.taps, fraction[0], scratch);
+                rows = scratch;
+                deltas = zeroDeltas;
+                blend = 0.0f;
+            }
+            else
+            {
+                const double g = fraction[0] * phases;
+                const int row = (int) g;
+                rows = head.rows + row * length;
+                deltas = head.deltas + row * length;
+                blend = (float) (g - row);
+            }
+
+            sumTaps<stereo> (blocks, rows, deltas, blend, head.readLeft + position,
+                             stereo ? head.readRight + position : nullptr, sumsLeft[s], sumsRight[s]);
+            advance (position, fraction);
+        }
+
+        for (int s = group; s < lanes; ++s)
+            sumsLeft[s] = sumsRight[s] = Block {};
+
+        Block outLeft, outRight;
+        totals (sumsLeft, outLeft);
+        outLeft *= gain;
+        store (outLeft, left + first, group);
+
+        if constexpr (stereo)
+        {
+            totals (sumsRight, outRight);
+            outRight *= gain;
+            store (outRight, right + first, group);
         }
         else
         {
-            const double g = fraction * head.phases;
-            const int row = (int) g;
-            rows = head.rows + row * length;
-            deltas = head.deltas + row * length;
-            f = (float) (g - row);
+            store (outLeft, right + first, group);
         }
-
-        float l, r;
-        convolve<stereo> (rows, deltas, f, head.readLeft + position, stereo ? head.readRight + position : nullptr,
-                          length, l, r);
-        left[i] = gain * l;
-        right[i] = gain * r;
-        advance (position, fraction);
     }
 
     head.position = position;
-    head.fraction = fraction;
+    head.fraction = fraction[0];
+}
+
+using Reader = void (*) (Head&, float*, float*, int) noexcept;
+
+// The reader for a head: rows of table heads have 4 to 8 blocks, and knowing how many at compile
+// time lets the tap sums of a sample run without a loop.
+template <bool stereo>
+Reader readerFor (const Head& head) noexcept
+{
+    if (head.perSample)
+        return readSamples<stereo, true, 0>;
+
+    switch (head.rowLength / lanes)
+    {
+        case 4: return readSamples<stereo, false, 4>;
+        case 5: return readSamples<stereo, false, 5>;
+        case 6: return readSamples<stereo, false, 6>;
+        case 7: return readSamples<stereo, false, 7>;
+        case 8: return readSamples<stereo, false, 8>;
+        default: return readSamples<stereo, false, 0>;
+    }
 }
 } // namespace
 
@@ -255,20 +346,19 @@ void Head::read (float* left, float* right, int count) noexcept
         return;
     }
 
-    const bool stereo = readRight != nullptr;
-
-    if (perSample)
-        stereo ? readSamples<true, true> (*this, left, right, count) : readSamples<false, true> (*this, left, right, count);
-    else
-        stereo ? readSamples<true, false> (*this, left, right, count) : readSamples<false, false> (*this, left, right, count);
+    const Reader reader = readRight != nullptr ? readerFor<true> (*this) : readerFor<false> (*this);
+    reader (*this, left, right, count);
 }
 
 void Head::skip (int count) noexcept
 {
     const Advance advance (*this);
+    Fraction both { fraction, fraction };
 
     for (int i = 0; i < count; ++i)
-        advance (position, fraction);
+        advance (position, both);
+
+    fraction = both[0];
 }
 
 double Head::sourceFrame() const noexcept
