@@ -47,7 +47,8 @@ class Advance
 public:
     explicit Advance (const Head& head) noexcept
         : step (head.step), whole ((int) head.step), wholeValue (whole), nextWholeValue (wholeValue + 1.0),
-          wrapPosition (head.wrapPosition), loopFraction (head.loopFraction), loopWhole (head.loopWhole)
+          wrapPosition (head.wrapPosition), loopFraction (head.loopFraction), loopWhole (head.loopWhole),
+          checkFrom ((int) std::ceil (head.wrapPosition) - 1)
     {
     }
 
@@ -65,7 +66,7 @@ public:
             ++position;
         }
 
-        while (position + fraction[0] >= wrapPosition)
+        while (position >= checkFrom && position + fraction[0] >= wrapPosition)
         {
             fraction -= loopFraction;
 
@@ -84,6 +85,10 @@ private:
     int whole;
     double wholeValue, nextWholeValue, wrapPosition, loopFraction;
     int loopWhole;
+
+    // Below this position the head is more than a frame before the wrap position, wherever its
+    // fraction lies, so the comparison in doubles can be skipped.
+    int checkFrom;
 };
 
 // Lane sums over `blocks` blocks of (rows + blend x deltas) x level samples. The interpolated
@@ -198,9 +203,12 @@ void readSamples (Head& head, float* left, float* right, int count) noexcept
                 blend = (float) (g - row);
             }
 
-            sumTaps<stereo> (blocks, rows, deltas, blend, head.readLeft + position,
-                             stereo ? head.readRight + position : nullptr, sumsLeft[s], sumsRight[s]);
+            // Advancing before the sums puts the advance chain, which bounds the loop, ahead of
+            // the sums' multiplies in the processor's queues.
+            const int at = position;
             advance (position, fraction);
+            sumTaps<stereo> (blocks, rows, deltas, blend, head.readLeft + at,
+                             stereo ? head.readRight + at : nullptr, sumsLeft[s], sumsRight[s]);
         }
 
         for (int s = group; s < lanes; ++s)
