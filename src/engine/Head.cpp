@@ -52,21 +52,30 @@ public:
     {
     }
 
-    void operator() (int& position, Fraction& fraction) const noexcept
+    template <typename Position>
+    void operator() (Position& position, Fraction& fraction) const noexcept
     {
         const Fraction t = fraction + step;
         const auto carry = t >= nextWholeValue; // all bits set where true
         const Fraction below = t - wholeValue, above = t - nextWholeValue;
-        position += whole - (int) carry[0];
+        position += whole - carry[0];
         fraction = carry ? above : below;
 
-        if (fraction[0] >= 1.0) // the sum rounded up to whole + 2
+        if (fraction[0] >= 1.0) [[unlikely]] // the sum rounded up to whole + 2
         {
             fraction -= 1.0;
             ++position;
         }
 
-        while (position >= checkFrom && position + fraction[0] >= wrapPosition)
+        if (position >= checkFrom) [[unlikely]]
+            wrap (position, fraction);
+    }
+
+private:
+    template <typename Position>
+    void wrap (Position& position, Fraction& fraction) const noexcept
+    {
+        while (position + fraction[0] >= wrapPosition)
         {
             fraction -= loopFraction;
 
@@ -80,7 +89,6 @@ public:
         }
     }
 
-private:
     double step;
     int whole;
     double wholeValue, nextWholeValue, wrapPosition, loopFraction;
@@ -97,37 +105,42 @@ template <bool stereo>
 inline void sumTaps (int blocks, const float* rows, const float* deltas, float blend, const float* left,
                      const float* right, Block& sumLeft, Block& sumRight) noexcept
 {
-    Block left0 {}, left1 {}, right0 {}, right1 {};
+    // Every row has at least four blocks; the first two start the sums.
+    Block left0, left1, right0, right1;
 
-    const auto add = [&] (int b, Block& toLeft, Block& toRight)
+    const auto add = [&] (int b, Block& toLeft, Block& toRight, bool first)
     {
         Block row, delta, x;
         load (row, rows + b * lanes);
         load (delta, deltas + b * lanes);
         const Block w = row + blend * delta;
         load (x, left + b * lanes);
-        toLeft += w * x;
+        toLeft = first ? w * x : toLeft + w * x;
 
         if constexpr (stereo)
         {
             load (x, right + b * lanes);
-            toRight += w * x;
+            toRight = first ? w * x : toRight + w * x;
         }
     };
 
-    int b = 0;
+    add (0, left0, right0, true);
+    add (1, left1, right1, true);
+    int b = 2;
 
     for (; b + 2 <= blocks; b += 2)
     {
-        add (b, left0, right0);
-        add (b + 1, left1, right1);
+        add (b, left0, right0, false);
+        add (b + 1, left1, right1, false);
     }
 
     if (b < blocks)
-        add (b, left0, right0);
+        add (b, left0, right0, false);
 
     sumLeft = left0 + left1;
-    sumRight = right0 + right1;
+
+    if constexpr (stereo)
+        sumRight = right0 + right1;
 }
 
 // The lane sums of eight output samples in, their eight totals out: adding neighbours twice
@@ -170,10 +183,10 @@ void readSamples (Head& head, float* left, float* right, int count) noexcept
     const Advance advance (head);
     alignas (64) float scratch[maxTaps] {}; // the taps past head.taps stay 0
     const int blocks = fixedBlocks > 0 ? fixedBlocks : head.rowLength / lanes;
-    const int length = head.rowLength;
+    const int length = blocks * lanes;
     const double phases = head.phases;
     const float gain = head.gain;
-    int position = head.position;
+    std::ptrdiff_t position = head.position; // as wide as a pointer, for the read pointers
     Fraction fraction { head.fraction, head.fraction };
 
     for (int first = 0; first < count; first += lanes)
@@ -197,7 +210,7 @@ void readSamples (Head& head, float* left, float* right, int count) noexcept
             else
             {
                 const double g = fraction[0] * phases;
-                const int row = (int) g;
+                const auto row = (std::ptrdiff_t) g;
                 rows = head.rows + row * length;
                 deltas = head.deltas + row * length;
                 blend = (float) (g - row);
@@ -205,7 +218,7 @@ void readSamples (Head& head, float* left, float* right, int count) noexcept
 
             // Advancing before the sums puts the advance chain, which bounds the loop, ahead of
             // the sums' multiplies in the processor's queues.
-            const int at = position;
+            const auto at = position;
             advance (position, fraction);
             sumTaps<stereo> (blocks, rows, deltas, blend, head.readLeft + at,
                              stereo ? head.readRight + at : nullptr, sumsLeft[s], sumsRight[s]);
@@ -231,7 +244,7 @@ void readSamples (Head& head, float* left, float* right, int count) noexcept
         }
     }
 
-    head.position = position;
+    head.position = (int) position;
     head.fraction = fraction[0];
 }
 
