@@ -37,16 +37,16 @@ inline void load (Block& block, const float* from) noexcept
 using Fraction = double __attribute__ ((vector_size (2 * sizeof (double))));
 
 // One output sample's advance, jumping back whole loop lengths once past the wrap position.
-// fraction + step lies in [whole, whole + 2) for whole = floor (step), so floor of the sum is
-// whole plus one comparison, and the subtractions below are exact: the same values as taking
-// the floor of the sum. Both candidates for the new fraction are computed and the carry picks
-// one, so that the chain from one sample's fraction to the next is an add, a subtract and a
-// blend, with no branch on the carry to mispredict.
+// The sum t = fraction + step lies in [whole, whole + 2] for whole = floor (step) (whole + 2 only
+// when it rounds up), so t minus floor (t) is t minus whole or minus whole + 1, both exact. The
+// two are computed and the comparison picks one, so that the chain from one sample's fraction to
+// the next is an add, a subtract and a blend, with no branch on the carry to mispredict; the
+// position takes floor (t) by truncation, off that chain.
 class Advance
 {
 public:
     explicit Advance (const Head& head) noexcept
-        : step (head.step), whole ((int) head.step), wholeValue (whole), nextWholeValue (wholeValue + 1.0),
+        : step (head.step), wholeValue (std::floor (head.step)), nextWholeValue (wholeValue + 1.0),
           wrapPosition (head.wrapPosition), loopFraction (head.loopFraction), loopWhole (head.loopWhole),
           checkFrom ((int) std::ceil (head.wrapPosition) - 1)
     {
@@ -58,14 +58,11 @@ public:
         const Fraction t = fraction + step;
         const auto carry = t >= nextWholeValue; // all bits set where true
         const Fraction below = t - wholeValue, above = t - nextWholeValue;
-        position += whole - carry[0];
+        position += (Position) t[0];
         fraction = carry ? above : below;
 
-        if (fraction[0] >= 1.0) [[unlikely]] // the sum rounded up to whole + 2
-        {
+        if (fraction[0] >= 1.0) [[unlikely]] // t rounded up to whole + 2, which the position counted
             fraction -= 1.0;
-            ++position;
-        }
 
         if (position >= checkFrom) [[unlikely]]
             wrap (position, fraction);
@@ -89,9 +86,7 @@ private:
         }
     }
 
-    double step;
-    int whole;
-    double wholeValue, nextWholeValue, wrapPosition, loopFraction;
+    double step, wholeValue, nextWholeValue, wrapPosition, loopFraction;
     int loopWhole;
 
     // Below this position the head is more than a frame before the wrap position, wherever its
@@ -209,7 +204,7 @@ void readSamples (Head& head, float* left, float* right, int count) noexcept
             }
             else
             {
-                const double g = fraction[0] * phases;
+                const double g = (fraction * phases)[0];
                 const auto row = (std::ptrdiff_t) g;
                 rows = head.rows + row * length;
                 deltas = head.deltas + row * length;
