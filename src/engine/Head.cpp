@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <type_traits>
 
 namespace velmo
 {
@@ -18,18 +19,21 @@ constexpr int maxTaps = 64;
 // Delta row for coefficients computed at the exact fraction: nothing to interpolate.
 alignas (64) constexpr float zeroDeltas[maxTaps] {};
 
-constexpr int lanes = resampling::rowLanes;
-static_assert (lanes == 8);
 static_assert (resampling::rowLength (resampling::SincTable::taps) == resampling::SincTable::taps);
 
-// Eight taps, or the lane sums of eight taps: one AVX instruction per operation in the AVX2
-// clones, two SSE ones otherwise. Only ever passed by reference, since by value its calling
-// convention would differ between the clones.
-using Block = float __attribute__ ((vector_size (lanes * sizeof (float))));
+// Taps are summed `width` lanes at a time: eight (AVX) where the processor has AVX2 with FMA, else
+// four (SSE). Vectors are only ever passed by reference: by value, a 32-byte vector would be
+// passed differently by code compiled with and without AVX.
+using Lanes8 = float __attribute__ ((vector_size (8 * sizeof (float))));
+using Lanes4 = float __attribute__ ((vector_size (4 * sizeof (float))));
 
-inline void load (Block& block, const float* from) noexcept
+template <int width>
+using Lanes = std::conditional_t<width == 8, Lanes8, Lanes4>;
+
+template <typename Vector>
+inline void load (Vector& vector, const float* from) noexcept
 {
-    std::memcpy (&block, from, sizeof (Block));
+    std::memcpy (&vector, from, sizeof (Vector));
 }
 
 // A fraction carried in both lanes of a vector: the vector compare and blend let the carry pick
@@ -94,43 +98,45 @@ private:
     int checkFrom;
 };
 
-// Lane sums over `blocks` blocks of (rows + blend x deltas) x level samples. The interpolated
+// Lane sums over `vectors` vectors of (rows + blend x deltas) x level samples. The interpolated
 // coefficients serve both channels; two sums per channel halve the chain of dependent adds.
-template <bool stereo>
-inline void sumTaps (int blocks, const float* rows, const float* deltas, float blend, const float* left,
-                     const float* right, Block& sumLeft, Block& sumRight) noexcept
+template <int width, bool stereo>
+inline void sumTaps (int vectors, const float* rows, const float* deltas, float blend, const float* left,
+                     const float* right, Lanes<width>& sumLeft, Lanes<width>& sumRight) noexcept
 {
-    // Every row has at least four blocks; the first two start the sums.
-    Block left0, left1, right0, right1;
+    using Vector = Lanes<width>;
 
-    const auto add = [&] (int b, Block& toLeft, Block& toRight, bool first)
+    // Every row has at least four vectors; the first two start the sums.
+    Vector left0, left1, right0, right1;
+
+    const auto add = [&] (int v, Vector& toLeft, Vector& toRight, bool first)
     {
-        Block row, delta, x;
-        load (row, rows + b * lanes);
-        load (delta, deltas + b * lanes);
-        const Block w = row + blend * delta;
-        load (x, left + b * lanes);
+        Vector row, delta, x;
+        load (row, rows + v * width);
+        load (delta, deltas + v * width);
+        const Vector w = row + blend * delta;
+        load (x, left + v * width);
         toLeft = first ? w * x : toLeft + w * x;
 
         if constexpr (stereo)
         {
-            load (x, right + b * lanes);
+            load (x, right + v * width);
             toRight = first ? w * x : toRight + w * x;
         }
     };
 
     add (0, left0, right0, true);
     add (1, left1, right1, true);
-    int b = 2;
+    int v = 2;
 
-    for (; b + 2 <= blocks; b += 2)
+    for (; v + 2 <= vectors; v += 2)
     {
-        add (b, left0, right0, false);
-        add (b + 1, left1, right1, false);
+        add (v, left0, right0, false);
+        add (v + 1, left1, right1, false);
     }
 
-    if (b < blocks)
-        add (b, left0, right0, false);
+    if (v < vectors)
+        add (v, left0, right0, false);
 
     sumLeft = left0 + left1;
 
@@ -138,56 +144,72 @@ inline void sumTaps (int blocks, const float* rows, const float* deltas, float b
         sumRight = right0 + right1;
 }
 
-// The lane sums of eight output samples in, their eight totals out: adding neighbours twice
-// within each half of the vectors, then the two halves.
-inline void totals (const Block (&sums)[lanes], Block& out) noexcept
+// Adds neighbouring lanes within each group of four: a's pairs, then b's, in each group.
+inline void neighbours (const Lanes8& a, const Lanes8& b, Lanes8& sum) noexcept
 {
-    const auto neighbours = [] (const Block& a, const Block& b, Block& sum)
+    sum = __builtin_shufflevector (a, b, 0, 2, 8, 10, 4, 6, 12, 14) + __builtin_shufflevector (a, b, 1, 3, 9, 11, 5, 7, 13, 15);
+}
+
+inline void neighbours (const Lanes4& a, const Lanes4& b, Lanes4& sum) noexcept
+{
+    sum = __builtin_shufflevector (a, b, 0, 2, 4, 6) + __builtin_shufflevector (a, b, 1, 3, 5, 7);
+}
+
+// The lane sums of `width` output samples in, their totals out: adding neighbouring lanes twice
+// leaves the totals of each group of four lanes, and eight lanes then add their two halves.
+template <typename Vector>
+inline void totals (const Vector* sums, Vector& out) noexcept
+{
+    if constexpr (std::is_same_v<Vector, Lanes8>)
     {
-        sum = __builtin_shufflevector (a, b, 0, 2, 8, 10, 4, 6, 12, 14)
-              + __builtin_shufflevector (a, b, 1, 3, 9, 11, 5, 7, 13, 15);
-    };
-
-    Block ab, cd, ef, gh, abcd, efgh;
-    neighbours (sums[0], sums[1], ab);
-    neighbours (sums[2], sums[3], cd);
-    neighbours (sums[4], sums[5], ef);
-    neighbours (sums[6], sums[7], gh);
-    neighbours (ab, cd, abcd);
-    neighbours (ef, gh, efgh);
-    out = __builtin_shufflevector (abcd, efgh, 0, 1, 2, 3, 8, 9, 10, 11)
-          + __builtin_shufflevector (abcd, efgh, 4, 5, 6, 7, 12, 13, 14, 15);
-}
-
-inline void store (const Block& block, float* to, int count) noexcept
-{
-    if (count == lanes)
-        std::memcpy (to, &block, sizeof (Block));
+        Lanes8 ab, cd, ef, gh, low, high;
+        neighbours (sums[0], sums[1], ab);
+        neighbours (sums[2], sums[3], cd);
+        neighbours (sums[4], sums[5], ef);
+        neighbours (sums[6], sums[7], gh);
+        neighbours (ab, cd, low);
+        neighbours (ef, gh, high);
+        out = __builtin_shufflevector (low, high, 0, 1, 2, 3, 8, 9, 10, 11)
+              + __builtin_shufflevector (low, high, 4, 5, 6, 7, 12, 13, 14, 15);
+    }
     else
-        std::memcpy (to, &block, (size_t) count * sizeof (float));
+    {
+        Lanes4 ab, cd;
+        neighbours (sums[0], sums[1], ab);
+        neighbours (sums[2], sums[3], cd);
+        neighbours (ab, cd, out);
+    }
 }
 
-// Reads `count` output samples, eight at a time. Coefficients come from the head's rows
-// interpolated with their delta rows, or, on the slow path for heads without a matching kernel,
-// are computed for every output sample into a row on the stack. `fixedBlocks` is the row length
-// in blocks when known at compile time (0: the head's).
-template <bool stereo, bool computeCoefficients, int fixedBlocks>
-VELMO_VECTOR_CLONES
-void readSamples (Head& head, float* left, float* right, int count) noexcept
+template <typename Vector>
+inline void store (const Vector& vector, float* to, int count) noexcept
 {
+    if ((size_t) count * sizeof (float) == sizeof (Vector))
+        std::memcpy (to, &vector, sizeof (Vector));
+    else
+        std::memcpy (to, &vector, (size_t) count * sizeof (float));
+}
+
+// Reads `count` output samples, `width` at a time. Coefficients come from the head's rows
+// interpolated with their delta rows, or, on the slow path for heads without a matching kernel,
+// are computed for every output sample into a row on the stack. `fixedLength` is the row length
+// when known at compile time (0: the head's).
+template <int width, bool stereo, bool computeCoefficients, int fixedLength>
+[[gnu::always_inline]] inline void readSamples (Head& head, float* left, float* right, int count) noexcept
+{
+    using Vector = Lanes<width>;
     const Advance advance (head);
     alignas (64) float scratch[maxTaps] {}; // the taps past head.taps stay 0
-    const int blocks = fixedBlocks > 0 ? fixedBlocks : head.rowLength / lanes;
-    const int length = blocks * lanes;
+    const int length = fixedLength > 0 ? fixedLength : head.rowLength;
     const double phases = head.phases;
     const float gain = head.gain;
     std::ptrdiff_t position = head.position; // as wide as a pointer, for the read pointers
     Fraction fraction { head.fraction, head.fraction };
 
-    for (int first = 0; first < count; first += lanes)
+    for (int first = 0; first < count; first += width)
     {
-        const int group = std::min (lanes, count - first);
-        Block sumsLeft[lanes], sumsRight[lanes];
+        const int group = std::min (width, count - first);
+        Vector sumsLeft[(size_t) width], sumsRight[(size_t) width];
 
         for (int s = 0; s < group; ++s)
         {
@@ -215,14 +237,14 @@ void readSamples (Head& head, float* left, float* right, int count) noexcept
             // the sums' multiplies in the processor's queues.
             const auto at = position;
             advance (position, fraction);
-            sumTaps<stereo> (blocks, rows, deltas, blend, head.readLeft + at,
-                             stereo ? head.readRight + at : nullptr, sumsLeft[s], sumsRight[s]);
+            sumTaps<width, stereo> (length / width, rows, deltas, blend, head.readLeft + at,
+                                    stereo ? head.readRight + at : nullptr, sumsLeft[s], sumsRight[s]);
         }
 
-        for (int s = group; s < lanes; ++s)
-            sumsLeft[s] = sumsRight[s] = Block {};
+        for (int s = group; s < width; ++s)
+            sumsLeft[s] = sumsRight[s] = Vector {};
 
-        Block outLeft, outRight;
+        Vector outLeft, outRight;
         totals (sumsLeft, outLeft);
         outLeft *= gain;
         store (outLeft, left + first, group);
@@ -243,24 +265,44 @@ void readSamples (Head& head, float* left, float* right, int count) noexcept
     head.fraction = fraction[0];
 }
 
+template <bool stereo, bool computeCoefficients, int fixedLength>
+VELMO_WIDE_VECTORS void readWide (Head& head, float* left, float* right, int count) noexcept
+{
+    readSamples<8, stereo, computeCoefficients, fixedLength> (head, left, right, count);
+}
+
+template <bool stereo, bool computeCoefficients, int fixedLength>
+void readNarrow (Head& head, float* left, float* right, int count) noexcept
+{
+    readSamples<4, stereo, computeCoefficients, fixedLength> (head, left, right, count);
+}
+
 using Reader = void (*) (Head&, float*, float*, int) noexcept;
 
-// The reader for a head: rows of table heads have 4 to 8 blocks, and knowing how many at compile
-// time lets the tap sums of a sample run without a loop.
+template <bool stereo, bool computeCoefficients, int fixedLength>
+Reader reader (bool wide) noexcept
+{
+    return wide ? readWide<stereo, computeCoefficients, fixedLength> : readNarrow<stereo, computeCoefficients, fixedLength>;
+}
+
+// The reader for a head. Table rows hold 32 to 64 floats, and knowing how many at compile time
+// lets the tap sums of a sample run without a loop.
 template <bool stereo>
 Reader readerFor (const Head& head) noexcept
 {
-    if (head.perSample)
-        return readSamples<stereo, true, 0>;
+    static const bool wide = wideVectors();
 
-    switch (head.rowLength / lanes)
+    if (head.perSample)
+        return reader<stereo, true, 0> (wide);
+
+    switch (head.rowLength)
     {
-        case 4: return readSamples<stereo, false, 4>;
-        case 5: return readSamples<stereo, false, 5>;
-        case 6: return readSamples<stereo, false, 6>;
-        case 7: return readSamples<stereo, false, 7>;
-        case 8: return readSamples<stereo, false, 8>;
-        default: return readSamples<stereo, false, 0>;
+        case 32: return reader<stereo, false, 32> (wide);
+        case 40: return reader<stereo, false, 40> (wide);
+        case 48: return reader<stereo, false, 48> (wide);
+        case 56: return reader<stereo, false, 56> (wide);
+        case 64: return reader<stereo, false, 64> (wide);
+        default: return reader<stereo, false, 0> (wide);
     }
 }
 } // namespace
