@@ -5,22 +5,26 @@
 // the library is loaded. Elsewhere the loop is compiled once, for the target's own vector unit.
 // Results of the two versions differ only by rounding (fused multiply-adds).
 //
-// Where a loop is better written for the vector width itself, VELMO_WIDE_VECTORS marks the
-// function holding its AVX2 version, which may be called only when wideVectors() is true.
+// A loop written for the vector width itself instead comes in two functions: the one marked
+// VELMO_WIDE_VECTORS, compiled for AVX2 with FMA, may be called only when
+// velmo::wideVectors() is true; the other, compiled for the baseline, everywhere.
 #if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__) && defined(__linux__)
  #define VELMO_VECTOR_CLONES __attribute__ ((target_clones ("arch=x86-64-v3", "default")))
  #define VELMO_WIDE_VECTORS __attribute__ ((target ("arch=x86-64-v3")))
-
-inline bool wideVectors() noexcept
-{
-    return __builtin_cpu_supports ("x86-64-v3");
-}
 #else
  #define VELMO_VECTOR_CLONES
  #define VELMO_WIDE_VECTORS
+#endif
 
+namespace velmo
+{
+// True when this processor runs the functions marked VELMO_WIDE_VECTORS.
 inline bool wideVectors() noexcept
 {
+#if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__) && defined(__linux__)
+    return __builtin_cpu_supports ("x86-64-v3");
+#else
     return false;
-}
 #endif
+}
+} // namespace velmo
