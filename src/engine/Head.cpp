@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
+#include <type_traits>
 
 namespace velmo
 {
@@ -17,81 +19,68 @@ constexpr int maxTaps = 64;
 // Delta row for coefficients computed at the exact fraction: nothing to interpolate.
 alignas (64) constexpr float zeroDeltas[maxTaps] {};
 
-constexpr int lanes = resampling::rowLanes;
 static_assert (resampling::rowLength (resampling::SincTable::taps) == resampling::SincTable::taps);
 
-// Adds eight taps of the kernel rows + f x deltas into the lane sums. The lane loop must stay a
-// loop: g++ then vectorises it across the lanes, whereas unrolled early it would vectorise across
-// taps and shuffle every load.
-template <bool stereo>
-inline void accumulate (const float* rows, const float* deltas, float f, const float* left, const float* right,
-                        float* sumLeft, float* sumRight) noexcept
-{
-#pragma GCC unroll 1
-    for (int l = 0; l < lanes; ++l)
-    {
-        const float w = rows[l] + f * deltas[l];
-        sumLeft[l] += w * left[l];
+// Taps are summed `width` lanes at a time: eight (AVX) where the processor has AVX2 with FMA, else
+// four (SSE). Vectors are only ever passed by reference: by value, a 32-byte vector would be
+// passed differently by code compiled with and without AVX.
+using Lanes8 = float __attribute__ ((vector_size (8 * sizeof (float))));
+using Lanes4 = float __attribute__ ((vector_size (4 * sizeof (float))));
 
-        if constexpr (stereo)
-            sumRight[l] += w * right[l];
-    }
+template <int width>
+using Lanes = std::conditional_t<width == 8, Lanes8, Lanes4>;
+
+template <typename Vector>
+inline void load (Vector& vector, const float* from) noexcept
+{
+    std::memcpy (&vector, from, sizeof (Vector));
 }
 
-// Sums the kernel over a row of `length` coefficients (a multiple of the lanes), eight lanes at a
-// time. Every row has the same length, so the lane sums live in vector registers throughout.
-template <bool stereo>
-inline void convolve (const float* rows, const float* deltas, float f, const float* left, const float* right,
-                      int length, float& outLeft, float& outRight) noexcept
-{
-    float sumLeft[lanes] {}, sumRight[lanes] {};
-
-    for (int k = 0; k < length; k += lanes)
-        accumulate<stereo> (rows + k, deltas + k, f, left + k, stereo ? right + k : nullptr, sumLeft, sumRight);
-
-    auto total = [] (float* s)
-    {
-        for (int l = 0; l < lanes / 2; ++l)
-            s[l] += s[l + lanes / 2];
-
-        return (s[0] + s[2]) + (s[1] + s[3]);
-    };
-
-    outLeft = total (sumLeft);
-    outRight = stereo ? total (sumRight) : outLeft;
-}
+// A fraction carried in both lanes of a vector: the vector compare and blend let the carry pick
+// the new fraction without a branch.
+using Fraction = double __attribute__ ((vector_size (2 * sizeof (double))));
 
 // One output sample's advance, jumping back whole loop lengths once past the wrap position.
-// fraction + step lies in [whole, whole + 2) for whole = floor (step), so floor of the sum is
-// whole plus one comparison, and both subtractions below are exact: the same values as taking
-// the floor of the sum, without a round trip through an integer on the fraction's chain.
+// The sum t = fraction + step lies in [whole, whole + 2] for whole = floor (step) (whole + 2 only
+// when it rounds up), so t minus floor (t) is t minus whole or minus whole + 1, both exact. The
+// two are computed and the comparison picks one, so that the chain from one sample's fraction to
+// the next is an add, a subtract and a blend, with no branch on the carry to mispredict; the
+// position takes floor (t) by truncation, off that chain.
 class Advance
 {
 public:
     explicit Advance (const Head& head) noexcept
-        : step (head.step), whole ((int) head.step), wholeValue (whole), wrapPosition (head.wrapPosition),
-          loopFraction (head.loopFraction), loopWhole (head.loopWhole)
+        : step (head.step), wholeValue (std::floor (head.step)), nextWholeValue (wholeValue + 1.0),
+          wrapPosition (head.wrapPosition), loopFraction (head.loopFraction), loopWhole (head.loopWhole),
+          checkFrom ((int) std::ceil (head.wrapPosition) - 1)
     {
     }
 
-    void operator() (int& position, double& fraction) const noexcept
+    template <typename Position>
+    void operator() (Position& position, Fraction& fraction) const noexcept
     {
-        const double t = fraction + step;
-        const bool carry = t >= wholeValue + 1.0;
-        position += whole + (carry ? 1 : 0);
-        fraction = (t - wholeValue) - (carry ? 1.0 : 0.0);
+        const Fraction t = fraction + step;
+        const auto carry = t >= nextWholeValue; // all bits set where true
+        const Fraction below = t - wholeValue, above = t - nextWholeValue;
+        position += (Position) t[0];
+        fraction = carry ? above : below;
 
-        if (fraction >= 1.0) // the sum rounded up to whole + 2
-        {
+        if (fraction[0] >= 1.0) [[unlikely]] // t rounded up to whole + 2, which the position counted
             fraction -= 1.0;
-            ++position;
-        }
 
-        while (position + fraction >= wrapPosition)
+        if (position >= checkFrom) [[unlikely]]
+            wrap (position, fraction);
+    }
+
+private:
+    template <typename Position>
+    void wrap (Position& position, Fraction& fraction) const noexcept
+    {
+        while (position + fraction[0] >= wrapPosition)
         {
             fraction -= loopFraction;
 
-            if (fraction < 0.0)
+            if (fraction[0] < 0.0)
             {
                 fraction += 1.0;
                 --position;
@@ -101,60 +90,220 @@ public:
         }
     }
 
-private:
-    double step;
-    int whole;
-    double wholeValue, wrapPosition, loopFraction;
+    double step, wholeValue, nextWholeValue, wrapPosition, loopFraction;
     int loopWhole;
+
+    // Below this position the head is more than a frame before the wrap position, wherever its
+    // fraction lies, so the comparison in doubles can be skipped.
+    int checkFrom;
 };
 
-// Reads `count` output samples. Coefficients come from the head's rows interpolated with their
-// delta rows, or, on the slow path for heads without a matching kernel, are computed for every
-// output sample into a row on the stack.
-template <bool stereo, bool computeCoefficients>
-VELMO_VECTOR_CLONES
-void readSamples (Head& head, float* left, float* right, int count) noexcept
+// Lane sums over `vectors` vectors of (rows + blend x deltas) x level samples. The interpolated
+// coefficients serve both channels; two sums per channel halve the chain of dependent adds.
+template <int width, bool stereo>
+inline void sumTaps (int vectors, const float* rows, const float* deltas, float blend, const float* left,
+                     const float* right, Lanes<width>& sumLeft, Lanes<width>& sumRight) noexcept
 {
+    using Vector = Lanes<width>;
+
+    // Every row has at least four vectors; the first two start the sums.
+    Vector left0, left1, right0, right1;
+
+    const auto add = [&] (int v, Vector& toLeft, Vector& toRight, bool first)
+    {
+        Vector row, delta, x;
+        load (row, rows + v * width);
+        load (delta, deltas + v * width);
+        const Vector w = row + blend * delta;
+        load (x, left + v * width);
+        toLeft = first ? w * x : toLeft + w * x;
+
+        if constexpr (stereo)
+        {
+            load (x, right + v * width);
+            toRight = first ? w * x : toRight + w * x;
+        }
+    };
+
+    add (0, left0, right0, true);
+    add (1, left1, right1, true);
+    int v = 2;
+
+    for (; v + 2 <= vectors; v += 2)
+    {
+        add (v, left0, right0, false);
+        add (v + 1, left1, right1, false);
+    }
+
+    if (v < vectors)
+        add (v, left0, right0, false);
+
+    sumLeft = left0 + left1;
+
+    if constexpr (stereo)
+        sumRight = right0 + right1;
+}
+
+// Adds neighbouring lanes within each group of four: a's pairs, then b's, in each group.
+inline void neighbours (const Lanes8& a, const Lanes8& b, Lanes8& sum) noexcept
+{
+    sum = __builtin_shufflevector (a, b, 0, 2, 8, 10, 4, 6, 12, 14) + __builtin_shufflevector (a, b, 1, 3, 9, 11, 5, 7, 13, 15);
+}
+
+inline void neighbours (const Lanes4& a, const Lanes4& b, Lanes4& sum) noexcept
+{
+    sum = __builtin_shufflevector (a, b, 0, 2, 4, 6) + __builtin_shufflevector (a, b, 1, 3, 5, 7);
+}
+
+// The lane sums of `width` output samples in, their totals out: adding neighbouring lanes twice
+// leaves the totals of each group of four lanes, and eight lanes then add their two halves.
+template <typename Vector>
+inline void totals (const Vector* sums, Vector& out) noexcept
+{
+    if constexpr (std::is_same_v<Vector, Lanes8>)
+    {
+        Lanes8 ab, cd, ef, gh, low, high;
+        neighbours (sums[0], sums[1], ab);
+        neighbours (sums[2], sums[3], cd);
+        neighbours (sums[4], sums[5], ef);
+        neighbours (sums[6], sums[7], gh);
+        neighbours (ab, cd, low);
+        neighbours (ef, gh, high);
+        out = __builtin_shufflevector (low, high, 0, 1, 2, 3, 8, 9, 10, 11)
+              + __builtin_shufflevector (low, high, 4, 5, 6, 7, 12, 13, 14, 15);
+    }
+    else
+    {
+        Lanes4 ab, cd;
+        neighbours (sums[0], sums[1], ab);
+        neighbours (sums[2], sums[3], cd);
+        neighbours (ab, cd, out);
+    }
+}
+
+template <typename Vector>
+inline void store (const Vector& vector, float* to, int count) noexcept
+{
+    if ((size_t) count * sizeof (float) == sizeof (Vector))
+        std::memcpy (to, &vector, sizeof (Vector));
+    else
+        std::memcpy (to, &vector, (size_t) count * sizeof (float));
+}
+
+// Reads `count` output samples, `width` at a time. Coefficients come from the head's rows
+// interpolated with their delta rows, or, on the slow path for heads without a matching kernel,
+// are computed for every output sample into a row on the stack. `fixedLength` is the row length
+// when known at compile time (0: the head's).
+template <int width, bool stereo, bool computeCoefficients, int fixedLength>
+[[gnu::always_inline]] inline void readSamples (Head& head, float* left, float* right, int count) noexcept
+{
+    using Vector = Lanes<width>;
     const Advance advance (head);
     alignas (64) float scratch[maxTaps] {}; // the taps past head.taps stay 0
-    const int taps = head.taps;
-    const int length = head.rowLength;
+    const int length = fixedLength > 0 ? fixedLength : head.rowLength;
+    const double phases = head.phases;
     const float gain = head.gain;
-    int position = head.position;
-    double fraction = head.fraction;
+    std::ptrdiff_t position = head.position; // as wide as a pointer, for the read pointers
+    Fraction fraction { head.fraction, head.fraction };
 
-    for (int i = 0; i < count; ++i)
+    for (int first = 0; first < count; first += width)
     {
-        const float* rows;
-        const float* deltas;
-        float f;
+        const int group = std::min (width, count - first);
+        Vector sumsLeft[(size_t) width], sumsRight[(size_t) width];
 
-        if constexpr (computeCoefficients)
+        for (int s = 0; s < group; ++s)
         {
-            resampling::stretchedCoefficients (head.factor, taps, fraction, scratch);
-            rows = scratch;
-            deltas = zeroDeltas;
-            f = 0.0f;
+            const float* rows;
+            const float* deltas;
+            float blend;
+
+            if constexpr (computeCoefficients)
+            {
+                resampling::stretchedCoefficients (head.factor, head.taps, fraction[0], scratch);
+                rows = scratch;
+                deltas = zeroDeltas;
+                blend = 0.0f;
+            }
+            else
+            {
+                const double g = (fraction * phases)[0];
+                const auto row = (std::ptrdiff_t) g;
+                rows = head.rows + row * length;
+                deltas = head.deltas + row * length;
+                blend = (float) (g - row);
+            }
+
+            // Advancing before the sums puts the advance chain, which bounds the loop, ahead of
+            // the sums' multiplies in the processor's queues.
+            const auto at = position;
+            advance (position, fraction);
+            sumTaps<width, stereo> (length / width, rows, deltas, blend, head.readLeft + at,
+                                    stereo ? head.readRight + at : nullptr, sumsLeft[s], sumsRight[s]);
+        }
+
+        for (int s = group; s < width; ++s)
+            sumsLeft[s] = sumsRight[s] = Vector {};
+
+        Vector outLeft, outRight;
+        totals (sumsLeft, outLeft);
+        outLeft *= gain;
+        store (outLeft, left + first, group);
+
+        if constexpr (stereo)
+        {
+            totals (sumsRight, outRight);
+            outRight *= gain;
+            store (outRight, right + first, group);
         }
         else
         {
-            const double g = fraction * head.phases;
-            const int row = (int) g;
-            rows = head.rows + row * length;
-            deltas = head.deltas + row * length;
-            f = (float) (g - row);
+            store (outLeft, right + first, group);
         }
-
-        float l, r;
-        convolve<stereo> (rows, deltas, f, head.readLeft + position, stereo ? head.readRight + position : nullptr,
-                          length, l, r);
-        left[i] = gain * l;
-        right[i] = gain * r;
-        advance (position, fraction);
     }
 
-    head.position = position;
-    head.fraction = fraction;
+    head.position = (int) position;
+    head.fraction = fraction[0];
+}
+
+template <bool stereo, bool computeCoefficients, int fixedLength>
+VELMO_WIDE_VECTORS void readWide (Head& head, float* left, float* right, int count) noexcept
+{
+    readSamples<8, stereo, computeCoefficients, fixedLength> (head, left, right, count);
+}
+
+template <bool stereo, bool computeCoefficients, int fixedLength>
+void readNarrow (Head& head, float* left, float* right, int count) noexcept
+{
+    readSamples<4, stereo, computeCoefficients, fixedLength> (head, left, right, count);
+}
+
+using Reader = void (*) (Head&, float*, float*, int) noexcept;
+
+template <bool stereo, bool computeCoefficients, int fixedLength>
+Reader reader (bool wide) noexcept
+{
+    return wide ? readWide<stereo, computeCoefficients, fixedLength> : readNarrow<stereo, computeCoefficients, fixedLength>;
+}
+
+// The reader for a head. Table rows hold 32 to 64 floats, and knowing how many at compile time
+// lets the tap sums of a sample run without a loop.
+template <bool stereo>
+Reader readerFor (const Head& head) noexcept
+{
+    static const bool wide = wideVectors();
+
+    if (head.perSample)
+        return reader<stereo, true, 0> (wide);
+
+    switch (head.rowLength)
+    {
+        case 32: return reader<stereo, false, 32> (wide);
+        case 40: return reader<stereo, false, 40> (wide);
+        case 48: return reader<stereo, false, 48> (wide);
+        case 56: return reader<stereo, false, 56> (wide);
+        case 64: return reader<stereo, false, 64> (wide);
+        default: return reader<stereo, false, 0> (wide);
+    }
 }
 } // namespace
 
@@ -255,20 +404,19 @@ void Head::read (float* left, float* right, int count) noexcept
         return;
     }
 
-    const bool stereo = readRight != nullptr;
-
-    if (perSample)
-        stereo ? readSamples<true, true> (*this, left, right, count) : readSamples<false, true> (*this, left, right, count);
-    else
-        stereo ? readSamples<true, false> (*this, left, right, count) : readSamples<false, false> (*this, left, right, count);
+    const Reader reader = readRight != nullptr ? readerFor<true> (*this) : readerFor<false> (*this);
+    reader (*this, left, right, count);
 }
 
 void Head::skip (int count) noexcept
 {
     const Advance advance (*this);
+    Fraction both { fraction, fraction };
 
     for (int i = 0; i < count; ++i)
-        advance (position, fraction);
+        advance (position, both);
+
+    fraction = both[0];
 }
 
 double Head::sourceFrame() const noexcept

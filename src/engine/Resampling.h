@@ -52,8 +52,9 @@ const std::array<double, 256>& decimatorTaps();
 // smallest multiple of 4 not below 32 x min (step, 2).
 int tapsForStep (double step) noexcept;
 
-// Tap sums run this many lanes at a time. Coefficient rows of stretch kernels are stored with
-// rowLength (taps) floats, the ones past `taps` zero, so that no sum needs a remainder.
+// Tap sums run up to this many lanes at a time (eight or four). Coefficient rows of stretch
+// kernels are stored with rowLength (taps) floats, the ones past `taps` zero, so that no sum
+// needs a remainder.
 constexpr int rowLanes = 8;
 
 constexpr int rowLength (int taps) noexcept

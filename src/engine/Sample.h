@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/AlignedAllocator.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
@@ -43,10 +45,13 @@ struct StretchKernel
 {
     static constexpr int phases = 512;
 
+    // Rows start on cache lines, so that no eight-float load of a row straddles two of them.
+    using Rows = std::vector<float, AlignedAllocator<float, 64>>;
+
     double factor = 1.0;
     int taps = 0; // 36..64, a multiple of 4
-    std::vector<float> coefficients;
-    std::vector<float> deltas;
+    Rows coefficients;
+    Rows deltas;
 };
 
 // The kernels of one sample for one output rate, at most one per semitone class.

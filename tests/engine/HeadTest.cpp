@@ -310,6 +310,45 @@ TEST (Head, SkippingAdvancesExactlyAsReading)
     }
 }
 
+TEST (Head, ReadingInPiecesMatchesReadingAtOnce)
+{
+    // Voices read in pieces cut at MIDI events, of any length; every output sample must be the
+    // same as when the whole span is read in one call, and the head must end in the same place.
+    auto stereo = testPatches::build (testPatches::noise (2, 44100.0, 12000, 4), { 2000, 6000, 300 });
+    auto mono = testPatches::build (testPatches::noise (1, 44100.0, 12000, 7), { 2000, 6000, 300 });
+    ASSERT_NE (stereo, nullptr);
+    ASSERT_NE (mono, nullptr);
+    velmo::prepareStretchKernels (*stereo, 48000.0);
+    const int pieces[] { 1, 7, 64, 3, 9, 16, 5, 63, 2, 11, 8, 4, 30 };
+
+    for (auto* sample : { stereo.get(), mono.get() })
+    {
+        for (const int semitones : { -9, 0, 4, 12, 31 }) // sinc table, kernels, per sample (mono)
+        {
+            velmo::Head whole;
+            whole.start (*sample, 60 + semitones, 48000.0, 1500.5);
+            ASSERT_TRUE (whole.isOn());
+            velmo::Head pieced = whole;
+
+            std::vector<float> right;
+            const auto expected = render (whole, 4000, &right);
+            std::vector<float> left (expected.size()), otherRight (expected.size());
+
+            for (int done = 0, p = 0; done < (int) expected.size(); ++p)
+            {
+                const int n = std::min (pieces[(size_t) p % std::size (pieces)], (int) expected.size() - done);
+                pieced.read (left.data() + done, otherRight.data() + done, n);
+                done += n;
+            }
+
+            EXPECT_EQ (left, expected) << semitones;
+            EXPECT_EQ (otherRight, right) << semitones;
+            EXPECT_EQ (pieced.position, whole.position) << semitones;
+            EXPECT_DOUBLE_EQ (pieced.fraction, whole.fraction) << semitones;
+        }
+    }
+}
+
 TEST (Head, StopAndOffHeadsWriteSilence)
 {
     auto sample = sinePatch (48000, 100);
