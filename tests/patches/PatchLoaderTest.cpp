@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <thread>
 
@@ -62,6 +63,10 @@ protected:
         const auto limit = (rlim_t) pages * (rlim_t) sysconf (_SC_PAGESIZE) + (rlim_t) (64 << 20);
         const rlimit bound { limit, limit };
         setrlimit (RLIMIT_AS, &bound);
+        // Large blocks get fresh memory rather than the room that earlier tests left in the heap,
+        // and threads share one heap, so that a new thread's own arena does not eat the margin.
+        mallopt (M_MMAP_THRESHOLD, 1 << 20);
+        mallopt (M_ARENA_MAX, 1);
 
         auto& l = start();
         const bool failed = eventually ([&] { return l.slotStates[0].load() == velmo::SlotState::failed; });
@@ -236,6 +241,8 @@ TEST_F (PatchLoaderTest, RunningOutOfMemoryFailsTheSlotInsteadOfTheHost)
     // A minute of stereo audio needs far more than the 64 MB the child process may still take.
     ASSERT_TRUE (velmo::tools::writePatch (folder / "huge", fixtures::tone (2, 48000 * 60), juce::String ("{}")));
 
+    // A fresh process, so that no room left in the heap by earlier tests serves the load.
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
     EXPECT_EXIT (std::_Exit (loadWithLittleMemoryLeft()), ::testing::ExitedWithCode (0), "");
 #endif
 }
