@@ -148,28 +148,30 @@ TEST_F (PatchPlaybackTest, TheAudioThreadAllocatesNothingWhileSamplesArriveAndLe
     midi.addEvent (juce::MidiMessage::noteOn (1, 60, 1.0f), 0);
     render (256, midi);
 
+    // Each patch change is rendered through, block by block, until the audio thread has taken
+    // the new sample (and handed older ones back).
     size_t allocations = 0, frees = 0;
     int taken = 0;
-    for (int round = 0; round < 40; ++round)
+    for (int change = 1; change <= 12; ++change)
     {
-        set ("patch_a", (float) (round % 4));
-        for (int block = 0; block < 3; ++block)
+        set ("patch_a", (float) (change % 4));
+        const auto* before = processor->liveSamplesA.getCurrent();
+        for (int block = 0; block < 500 && processor->liveSamplesA.getCurrent() == before; ++block)
         {
-            const auto* before = processor->liveSamplesA.getCurrent();
             juce::AudioBuffer<float> buffer (2, 256);
             juce::MidiBuffer notes;
-            notes.addEvent (juce::MidiMessage::noteOn (1, 48 + block, 1.0f), 10);
+            notes.addEvent (juce::MidiMessage::noteOn (1, 48 + block % 12, 1.0f), 10);
             {
                 AllocationGuard guard;
                 processor->processBlock (buffer, notes);
                 allocations += guard.allocations();
                 frees += guard.frees();
             }
-            taken += processor->liveSamplesA.getCurrent() != before ? 1 : 0;
             std::this_thread::sleep_for (std::chrono::milliseconds (4));
         }
+        taken += processor->liveSamplesA.getCurrent() != before ? 1 : 0;
     }
-    EXPECT_GT (taken, 5);
+    EXPECT_EQ (taken, 12);
     EXPECT_EQ (allocations, 0u);
     EXPECT_EQ (frees, 0u);
 }
