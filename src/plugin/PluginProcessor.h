@@ -192,6 +192,8 @@ private:
     void tailDetector (int numSamples, float effectPeak) noexcept;
     // The processor's rate, or 48 kHz before a usable one was given.
     double guardedRate() const noexcept;
+    // The host's tempo when it reports a usable one, else 120 bpm.
+    static double tempoFrom (const juce::AudioPlayHead::PositionInfo& position) noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginProcessor)
 };

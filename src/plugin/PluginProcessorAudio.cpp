@@ -199,21 +199,12 @@ void PluginProcessor::publishEnvelopes() noexcept
         envelopeWords[v].store (voices[v]->envelopeWord(), std::memory_order_relaxed);
 }
 
-namespace
-{
-double tempoOf (const juce::AudioPlayHead* host)
-{
-    if (host != nullptr)
-        if (const auto position = host->getPosition())
-            if (const auto bpm = position->getBpm(); bpm.hasValue() && std::isfinite (*bpm) && *bpm > 0.0)
-                return *bpm;
-    return 120.0;
-}
-} // namespace
-
 void PluginProcessor::updateDelay() noexcept
 {
-    const double tempo = tempoOf (getPlayHead());
+    double tempo = 120.0;
+    if (auto* host = getPlayHead())
+        if (const auto position = host->getPosition())
+            tempo = tempoFrom (*position);
     hostBpm.store (tempo, std::memory_order_relaxed);
     delay.update ({ raw (rawIndex ("delay_time")), raw (rawIndex ("delay_sync")), raw (rawIndex ("delay_div")),
                     raw (rawIndex ("delay_feedback")), raw (rawIndex ("delay_tone")), raw (rawIndex ("delay_mix")),

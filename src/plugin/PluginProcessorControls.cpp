@@ -21,6 +21,13 @@ void unlessNaN (float raw, Apply&& apply) noexcept
 }
 } // namespace
 
+double PluginProcessor::tempoFrom (const juce::AudioPlayHead::PositionInfo& position) noexcept
+{
+    if (const auto bpm = position.getBpm(); bpm.hasValue() && std::isfinite (*bpm) && *bpm > 0.0)
+        return *bpm;
+    return 120.0;
+}
+
 velmo::LfoSettings PluginProcessor::lfoSettingsNow() const noexcept
 {
     velmo::LfoSettings settings;
@@ -34,9 +41,7 @@ velmo::LfoSettings PluginProcessor::lfoSettingsNow() const noexcept
     {
         if (const auto position = host->getPosition())
         {
-            if (const auto bpm = position->getBpm(); bpm.hasValue() && std::isfinite (*bpm) && *bpm > 0.0)
-                settings.tempo = *bpm;
-
+            settings.tempo = tempoFrom (*position);
             settings.hostPlaying = position->getIsPlaying();
 
             if (const auto quarters = position->getPpqPosition(); quarters.hasValue() && std::isfinite (*quarters))
