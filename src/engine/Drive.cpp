@@ -141,7 +141,14 @@ void Drive::process (float* left, float* right, const float* gain, const float* 
     if (count <= 0)
         return;
 
-    if (std::none_of (mix, mix + count, [] (float m) { return m > 0.0f; }))
+    // Without an early exit, so the loop takes whole vectors: every value is read when the
+    // drive is off, the common case.
+    int mixing = 0;
+
+    for (int i = 0; i < count; ++i)
+        mixing |= mix[i] > 0.0f ? 1 : 0;
+
+    if (mixing == 0)
     {
         previousLeft = (double) gain[count - 1] * left[count - 1];
         previousRight = (double) gain[count - 1] * right[count - 1];

@@ -36,9 +36,16 @@ void addToBuffer (juce::AudioBuffer<float>& buffer, int startSample, int count,
     }
 }
 
+// Without an early exit, so the loop takes whole vectors: the values are nearly always all
+// equal, and then every one is read anyway.
 bool allEqual (const float* values, int count, float value) noexcept
 {
-    return std::all_of (values, values + count, [value] (float v) { return juce::exactlyEqual (v, value); });
+    int unequal = 0;
+
+    for (int i = 0; i < count; ++i)
+        unequal |= juce::exactlyEqual (values[i], value) ? 0 : 1;
+
+    return unequal == 0;
 }
 
 // The word the editor draws a playhead from (layout in the header); level 0..1.

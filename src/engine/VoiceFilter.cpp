@@ -1,9 +1,13 @@
 #include "engine/VoiceFilter.h"
 
+#include "engine/VectorClones.h"
+
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
+#include <utility>
 
 namespace velmo
 {
@@ -13,16 +17,36 @@ constexpr double butterworthDamping = 1.4142135623730951;
 constexpr double resonanceRange = 0.75;
 constexpr double dampingRange = 1.0642135623730953; // sqrt 2 - 0.35
 
+// Left and right side by side, so both channels run through one vector instruction.
+using Pair = double __attribute__ ((vector_size (16)));
+
+// Four groups side by side, so their coefficients are worked out together. Quads pass only
+// between this file's functions, all inlined into the filter's own, so the warning that their
+// calling convention differs without AVX does not concern them.
+#pragma GCC diagnostic ignored "-Wpsabi"
+using Quad = double __attribute__ ((vector_size (32)));
+
+// One value (T = double) or the same value in every lane.
+template <typename T>
+T splat (double value) noexcept
+{
+    if constexpr (std::is_same_v<T, double>)
+        return value;
+    else
+        return T {} + value;
+}
+
 // Sine and cosine of 0 <= x <= 0.45 pi, the range of the prewarped cutoff, from their series
 // up to x^15 and x^16 (relative error below 1e-11 there), evaluated in a few independent steps:
 // far quicker than the library's tan, which the voices would call 6000 times a second each.
+template <typename T>
 struct SineCosine
 {
-    double sine, cosine;
+    T sine, cosine;
 
-    explicit SineCosine (double x) noexcept
+    explicit SineCosine (const T& x) noexcept
     {
-        const double x2 = x * x, x4 = x2 * x2, x8 = x4 * x4;
+        const T x2 = x * x, x4 = x2 * x2, x8 = x4 * x4;
         const auto series = [&] (const double (&c)[8])
         {
             return ((c[0] + c[1] * x2) + x4 * (c[2] + c[3] * x2)) + x8 * ((c[4] + c[5] * x2) + x4 * (c[6] + c[7] * x2));
@@ -38,82 +62,133 @@ struct SineCosine
     }
 };
 
+template <typename T>
+T limited (const T& value, double low, double high) noexcept
+{
+    return value < low ? splat<T> (low) : value > high ? splat<T> (high) : value;
+}
+
+// A stage's coefficients (as VoiceFilter::Coefficients) of one group or of four.
+template <typename T>
+struct StageValues
+{
+    T a1, a2, a3, k;
+};
+
 // The stage's coefficients for g = tan (pi cutoff / rate) = s / c, written without g:
 // a1 = 1 / (1 + g (g + k)) = c^2 / D, a2 = g a1 = s c / D, a3 = g a2 = s^2 / D, with
 // D = c^2 + s^2 + k s c.
-VoiceFilter::Coefficients coefficientsFor (const SineCosine& sc, double k) noexcept
+template <typename T>
+StageValues<T> stageValues (const SineCosine<T>& sc, const T& k) noexcept
 {
-    const double s = sc.sine, c = sc.cosine;
-    const double scale = 1.0 / (c * c + s * (s + k * c));
-    VoiceFilter::Coefficients coefficients;
-    coefficients.k = k;
-    coefficients.a1 = c * c * scale;
-    coefficients.a2 = s * c * scale;
-    coefficients.a3 = s * s * scale;
-    return coefficients;
+    const T s = sc.sine, c = sc.cosine;
+    const T scale = 1.0 / (c * c + s * (s + k * c));
+    return { c * c * scale, s * c * scale, s * s * scale, k };
 }
 
-// Left and right side by side, so both channels run through one vector instruction.
-using Pair = double __attribute__ ((vector_size (16)));
+// The cutoff within its range and both stages' coefficients, of one group or of four.
+template <typename T>
+struct Tuning
+{
+    T cutoff;
+    StageValues<T> first, second;
+
+    Tuning (const T& hz, const T& resonance, double sampleRate) noexcept
+        : cutoff (limited (hz - hz <= 0.0 ? hz : splat<T> (20.0), 20.0, 0.45 * sampleRate)) // hz - hz is NaN unless hz is finite
+    {
+        const SineCosine<T> prewarped (cutoff * (juce::MathConstants<double>::pi / sampleRate));
+        first = stageValues (prewarped, butterworthDamping - limited (resonance, 0.0, resonanceRange) * (dampingRange / resonanceRange));
+        second = stageValues (prewarped, splat<T> (butterworthDamping));
+    }
+};
 
 // One stage's trapezoidal state-variable step: d = x - s2, band = a1 s1 + a2 d,
 // low = s2 + a2 s1 + a3 d, s1 <- 2 band - s1, s2 <- 2 low - s2, with the two state updates
-// expanded so that each waits on only one multiply and two adds after d: that chain from one
-// sample to the next is what bounds the speed of this loop.
-struct StageStep
+// expanded so that each waits on only one fused multiply-add after d: that chain from one
+// sample to the next is what bounds the speed of the loop.
+template <typename T>
+struct StageSteps
 {
-    Pair a2, a3, twoA1Less1, twoA2, twoA3;
+    T a2, a3, twoA1Less1, twoA2, twoA3;
+};
 
-    explicit StageStep (const VoiceFilter::Coefficients& c) noexcept
-        : a2 { c.a2, c.a2 },
-          a3 { c.a3, c.a3 },
-          twoA1Less1 { 2.0 * c.a1 - 1.0, 2.0 * c.a1 - 1.0 },
-          twoA2 { 2.0 * c.a2, 2.0 * c.a2 },
-          twoA3 { 2.0 * c.a3, 2.0 * c.a3 }
-    {
-    }
+template <typename T>
+StageSteps<T> stageSteps (const StageValues<T>& c) noexcept
+{
+    return { c.a2, c.a3, 2.0 * c.a1 - 1.0, 2.0 * c.a2, 2.0 * c.a3 };
+}
+
+template <typename T>
+struct GroupSteps
+{
+    StageSteps<T> first, second;
+};
+
+GroupSteps<double> lane (const GroupSteps<Quad>& q, int i) noexcept
+{
+    const auto stage = [i] (const StageSteps<Quad>& s) -> StageSteps<double>
+    { return { s.a2[i], s.a3[i], s.twoA1Less1[i], s.twoA2[i], s.twoA3[i] }; };
+    return { stage (q.first), stage (q.second) };
+}
+
+Pair both (double value) noexcept
+{
+    return Pair { value, value };
+}
+
+struct StageState
+{
+    Pair s1, s2;
 
     // Returns the low-pass output.
-    Pair operator() (Pair& s1, Pair& s2, Pair x) const noexcept
+    Pair step (const StageSteps<double>& c, Pair x) noexcept
     {
         const Pair d = x - s2;
-        const Pair low = (s2 + a2 * s1) + a3 * d;
-        const Pair next2 = (s2 + twoA2 * s1) + twoA3 * d;
-        s1 = twoA1Less1 * s1 + twoA2 * d;
+        const Pair low = (s2 + both (c.a2) * s1) + both (c.a3) * d;
+        const Pair next2 = (s2 + both (c.twoA2) * s1) + both (c.twoA3) * d;
+        s1 = both (c.twoA1Less1) * s1 + both (c.twoA2) * d;
         s2 = next2;
         return low;
     }
 };
 
-// Runs both stages over groups of `groupLength` samples, calling beforeGroup (g) ahead of group
-// g so it may set new coefficients; the state stays in registers throughout.
-template <typename BeforeGroup>
-void runStages (VoiceFilter& filter, float* left, float* right, const float* slope, int count, int groupLength,
-                BeforeGroup&& beforeGroup) noexcept
+// The filter's state, held in registers while it runs.
+struct Stages
 {
-    auto& state = filter.state;
-    Pair s11 { state[0][0][0], state[1][0][0] }, s12 { state[0][0][1], state[1][0][1] };
-    Pair s21 { state[0][1][0], state[1][1][0] }, s22 { state[0][1][1], state[1][1][1] };
+    StageState first, second;
 
-    for (int start = 0, group = 0; start < count; start += groupLength, ++group)
+    explicit Stages (const decltype (VoiceFilter::state)& state) noexcept
+        : first { { state[0][0][0], state[1][0][0] }, { state[0][0][1], state[1][0][1] } },
+          second { { state[0][1][0], state[1][1][0] }, { state[0][1][1], state[1][1][1] } }
     {
-        beforeGroup (group);
-        const StageStep first (filter.stages[0]), second (filter.stages[1]);
-        const int end = std::min (count, start + groupLength);
+    }
+
+    void saveTo (decltype (VoiceFilter::state)& state) const noexcept
+    {
+        state[0] = { { { first.s1[0], first.s2[0] }, { second.s1[0], second.s2[0] } } };
+        state[1] = { { { first.s1[1], first.s2[1] }, { second.s1[1], second.s2[1] } } };
+    }
+};
+
+// Runs both stages over count samples in groups of VoiceFilter::groupLength, group g with the
+// steps stepsFor (g).
+template <typename StepsFor>
+void filterGroups (Stages& stages, float* left, float* right, const float* slope, int count, StepsFor&& stepsFor) noexcept
+{
+    for (int start = 0, group = 0; start < count; start += VoiceFilter::groupLength, ++group)
+    {
+        const GroupSteps<double> steps = stepsFor (group);
+        const int end = std::min (count, start + VoiceFilter::groupLength);
 
         for (int i = start; i < end; ++i)
         {
-            const Pair out1 = first (s11, s12, Pair { left[i], right[i] });
-            const Pair out2 = second (s21, s22, out1);
-            const double blend = slope[i];
-            const Pair out = out1 + (out2 - out1) * Pair { blend, blend };
+            const Pair out1 = stages.first.step (steps.first, Pair { left[i], right[i] });
+            const Pair out2 = stages.second.step (steps.second, out1);
+            const Pair out = out1 + (out2 - out1) * both (slope[i]);
             left[i] = (float) out[0];
             right[i] = (float) out[1];
         }
     }
-
-    state[0] = { { { s11[0], s12[0] }, { s21[0], s22[0] } } };
-    state[1] = { { { s11[1], s12[1] }, { s21[1], s22[1] } } };
 }
 } // namespace
 
@@ -126,12 +201,11 @@ void VoiceFilter::setSampleRate (double rate) noexcept
 
 void VoiceFilter::setCutoff (double hz, double resonance) noexcept
 {
-    cutoff = std::isfinite (hz) ? std::clamp (hz, 20.0, 0.45 * sampleRate) : 20.0;
+    const Tuning<double> tuning (hz, resonance, sampleRate);
+    cutoff = tuning.cutoff;
 
-    const SineCosine prewarped (cutoff * (juce::MathConstants<double>::pi / sampleRate));
-    const double k = butterworthDamping - std::clamp (resonance, 0.0, resonanceRange) * (dampingRange / resonanceRange);
-    stages[0] = coefficientsFor (prewarped, k);
-    stages[1] = coefficientsFor (prewarped, butterworthDamping);
+    for (auto [stage, values] : { std::pair { &stages[0], tuning.first }, std::pair { &stages[1], tuning.second } })
+        *stage = { values.a1, values.a2, values.a3, values.k };
 }
 
 void VoiceFilter::clearState() noexcept
@@ -151,15 +225,50 @@ void VoiceFilter::clearIfNotFinite() noexcept
                 }
 }
 
+VELMO_VECTOR_CLONES [[gnu::flatten]]
 void VoiceFilter::process (float* left, float* right, const float* slope, int count) noexcept
 {
-    runStages (*this, left, right, slope, count, std::max (count, 1), [] (int) {});
+    const auto stepsOf = [] (const Coefficients& c) { return stageSteps (StageValues<double> { c.a1, c.a2, c.a3, c.k }); };
+    const GroupSteps<double> steps { stepsOf (stages[0]), stepsOf (stages[1]) };
+    Stages running (state);
+    filterGroups (running, left, right, slope, count, [&] (int) { return steps; });
+    running.saveTo (state);
 }
 
+VELMO_VECTOR_CLONES [[gnu::flatten]]
 void VoiceFilter::processGroups (float* left, float* right, const float* slope, int count,
                                  const double* cutoffHz, const float* resonance) noexcept
 {
-    runStages (*this, left, right, slope, count, groupLength,
-               [&] (int group) { setCutoff (cutoffHz[group], resonance[group]); });
+    if (count <= 0)
+        return;
+
+    // Every four groups get their steps together, ahead of filtering them: independent of each
+    // other and of the filter's state, they take a few vector instructions in place of a chain
+    // of scalar ones for each group.
+    constexpr int samplesAtOnce = 4 * groupLength;
+    Stages running (state);
+
+    for (int start = 0; start < count; start += samplesAtOnce)
+    {
+        const int samples = std::min (samplesAtOnce, count - start);
+        const int firstGroup = start / groupLength;
+        const int lastGroup = (start + samples - 1) / groupLength;
+        Quad hz, resonances;
+
+        for (int i = 0; i < 4; ++i)
+        {
+            const int group = std::min (firstGroup + i, lastGroup);
+            hz[i] = cutoffHz[group];
+            resonances[i] = resonance[group];
+        }
+
+        const Tuning<Quad> tuning (hz, resonances, sampleRate);
+        const GroupSteps<Quad> steps { stageSteps (tuning.first), stageSteps (tuning.second) };
+        filterGroups (running, left + start, right + start, slope + start, samples, [&] (int group) { return lane (steps, group); });
+    }
+
+    running.saveTo (state);
+    const int lastGroup = (count - 1) / groupLength;
+    setCutoff (cutoffHz[lastGroup], resonance[lastGroup]);
 }
 } // namespace velmo

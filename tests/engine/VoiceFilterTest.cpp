@@ -165,3 +165,52 @@ TEST (VoiceFilter, NonFiniteStateIsZeroed)
     EXPECT_DOUBLE_EQ (filter.state[0][1][0], 0.0);
     EXPECT_DOUBLE_EQ (filter.state[1][0][1], 0.0);
 }
+
+// Coefficients worked out several groups at a time match one group at a time: each group of a
+// span that ends mid-group filters as if its cutoff and resonance were set just before it, and
+// the last group's values remain.
+TEST (VoiceFilter, GroupsFilterAsCutoffSetPerGroup)
+{
+    constexpr int count = 101;
+    constexpr int groups = (count + velmo::VoiceFilter::groupLength - 1) / velmo::VoiceFilter::groupLength;
+    juce::Random random (11);
+    std::vector<float> left (count), right (count), slope (count);
+    std::vector<double> cutoff (groups);
+    std::vector<float> resonance (groups);
+
+    for (int i = 0; i < count; ++i)
+    {
+        left[(size_t) i] = random.nextFloat() - 0.5f;
+        right[(size_t) i] = random.nextFloat() - 0.5f;
+        slope[(size_t) i] = random.nextFloat();
+    }
+
+    for (int g = 0; g < groups; ++g)
+    {
+        cutoff[(size_t) g] = 30.0 * std::pow (700.0, random.nextDouble());
+        resonance[(size_t) g] = 0.75f * random.nextFloat();
+    }
+
+    velmo::VoiceFilter grouped, reference;
+    grouped.setSampleRate (rate);
+    reference.setSampleRate (rate);
+    auto expectedLeft = left, expectedRight = right;
+
+    for (int start = 0, g = 0; start < count; start += velmo::VoiceFilter::groupLength, ++g)
+    {
+        reference.setCutoff (cutoff[(size_t) g], resonance[(size_t) g]);
+        reference.process (expectedLeft.data() + start, expectedRight.data() + start, slope.data() + start,
+                           std::min (velmo::VoiceFilter::groupLength, count - start));
+    }
+
+    grouped.processGroups (left.data(), right.data(), slope.data(), count, cutoff.data(), resonance.data());
+
+    for (int i = 0; i < count; ++i)
+    {
+        EXPECT_NEAR (left[(size_t) i], expectedLeft[(size_t) i], 1.0e-6) << i;
+        EXPECT_NEAR (right[(size_t) i], expectedRight[(size_t) i], 1.0e-6) << i;
+    }
+
+    EXPECT_DOUBLE_EQ (grouped.cutoff, reference.cutoff);
+    EXPECT_NEAR (grouped.stages[0].a2, reference.stages[0].a2, 1.0e-15);
+}

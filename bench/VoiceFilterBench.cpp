@@ -1,0 +1,53 @@
+// One voice's filter over a 256-sample chunk of stereo noise at 48 kHz, in the voices' 64-sample
+// pieces, with a new cutoff and resonance for every group of samples as a note with its filter
+// envelope and LFO gives it.
+#include "engine/VoiceFilter.h"
+
+#include <benchmark/benchmark.h>
+#include <juce_core/juce_core.h>
+
+#include <array>
+#include <cmath>
+
+static void voiceFilterChunk (benchmark::State& state)
+{
+    constexpr int chunk = 256;
+    constexpr int piece = 64;
+    constexpr int groups = chunk / velmo::VoiceFilter::groupLength;
+    std::array<float, chunk> left {}, right {}, sourceLeft {}, sourceRight {}, slope {};
+    std::array<double, groups> cutoff {};
+    std::array<float, groups> resonance {};
+    juce::Random random (3);
+
+    for (int i = 0; i < chunk; ++i)
+    {
+        sourceLeft[(size_t) i] = random.nextFloat() - 0.5f;
+        sourceRight[(size_t) i] = random.nextFloat() - 0.5f;
+    }
+
+    for (int g = 0; g < groups; ++g)
+        cutoff[(size_t) g] = 2000.0 * std::exp2 (std::sin (0.2 * g));
+
+    slope.fill (1.0f);
+    resonance.fill (0.3f);
+    velmo::VoiceFilter filter;
+    filter.setSampleRate (48000.0);
+
+    for (auto _ : state)
+    {
+        left = sourceLeft;
+        right = sourceRight;
+
+        for (int i = 0; i < chunk; i += piece)
+            filter.processGroups (left.data() + i, right.data() + i, slope.data() + i, piece,
+                                  cutoff.data() + i / velmo::VoiceFilter::groupLength,
+                                  resonance.data() + i / velmo::VoiceFilter::groupLength);
+
+        benchmark::DoNotOptimize (left.data());
+        benchmark::DoNotOptimize (right.data());
+    }
+
+    state.SetItemsProcessed (state.iterations() * chunk);
+}
+
+BENCHMARK (voiceFilterChunk)->Unit (benchmark::kNanosecond);
