@@ -31,7 +31,7 @@ template <int width>
 using Lanes = std::conditional_t<width == 8, Lanes8, Lanes4>;
 
 template <typename Vector>
-inline void load (Vector& vector, const float* from) noexcept
+[[gnu::always_inline]] inline void load (Vector& vector, const float* from) noexcept
 {
     std::memcpy (&vector, from, sizeof (Vector));
 }
@@ -57,7 +57,7 @@ public:
     }
 
     template <typename Position>
-    void operator() (Position& position, Fraction& fraction) const noexcept
+    [[gnu::always_inline]] void operator() (Position& position, Fraction& fraction) const noexcept
     {
         const Fraction t = fraction + step;
         const auto carry = t >= nextWholeValue; // all bits set where true
@@ -99,90 +99,52 @@ private:
 };
 
 // Lane sums over `vectors` vectors of (rows + blend x deltas) x level samples. The interpolated
-// coefficients serve both channels; two sums per channel halve the chain of dependent adds.
+// coefficients serve both channels. One chain of multiply-adds per channel: the samples of a
+// group are independent of each other, so their chains overlap.
 template <int width, bool stereo>
-inline void sumTaps (int vectors, const float* rows, const float* deltas, float blend, const float* left,
-                     const float* right, Lanes<width>& sumLeft, Lanes<width>& sumRight) noexcept
+[[gnu::always_inline]] inline void sumTaps (int vectors, const float* rows, const float* deltas, float blend,
+                                            const float* left, const float* right, Lanes<width>& sumLeft,
+                                            Lanes<width>& sumRight) noexcept
 {
     using Vector = Lanes<width>;
 
-    // Every row has at least four vectors; the first two start the sums.
-    Vector left0, left1, right0, right1;
-
-    const auto add = [&] (int v, Vector& toLeft, Vector& toRight, bool first)
+    for (int v = 0; v < vectors; ++v)
     {
         Vector row, delta, x;
         load (row, rows + v * width);
         load (delta, deltas + v * width);
         const Vector w = row + blend * delta;
         load (x, left + v * width);
-        toLeft = first ? w * x : toLeft + w * x;
+        sumLeft = v == 0 ? w * x : sumLeft + w * x;
 
         if constexpr (stereo)
         {
             load (x, right + v * width);
-            toRight = first ? w * x : toRight + w * x;
+            sumRight = v == 0 ? w * x : sumRight + w * x;
         }
-    };
-
-    add (0, left0, right0, true);
-    add (1, left1, right1, true);
-    int v = 2;
-
-    for (; v + 2 <= vectors; v += 2)
-    {
-        add (v, left0, right0, false);
-        add (v + 1, left1, right1, false);
     }
-
-    if (v < vectors)
-        add (v, left0, right0, false);
-
-    sumLeft = left0 + left1;
-
-    if constexpr (stereo)
-        sumRight = right0 + right1;
 }
 
 // Adds neighbouring lanes within each group of four: a's pairs, then b's, in each group.
-inline void neighbours (const Lanes8& a, const Lanes8& b, Lanes8& sum) noexcept
+[[gnu::always_inline]] inline void neighbours (const Lanes8& a, const Lanes8& b, Lanes8& sum) noexcept
 {
     sum = __builtin_shufflevector (a, b, 0, 2, 8, 10, 4, 6, 12, 14) + __builtin_shufflevector (a, b, 1, 3, 9, 11, 5, 7, 13, 15);
 }
 
-inline void neighbours (const Lanes4& a, const Lanes4& b, Lanes4& sum) noexcept
+[[gnu::always_inline]] inline void neighbours (const Lanes4& a, const Lanes4& b, Lanes4& sum) noexcept
 {
     sum = __builtin_shufflevector (a, b, 0, 2, 4, 6) + __builtin_shufflevector (a, b, 1, 3, 5, 7);
 }
 
-// The lane sums of `width` output samples in, their totals out: adding neighbouring lanes twice
-// leaves the totals of each group of four lanes, and eight lanes then add their two halves.
-template <typename Vector>
-inline void totals (const Vector* sums, Vector& out) noexcept
+// The two halves of eight lanes added: the totals of groups of four lanes in lanes 0..3 and 4..7
+// become the totals of eight samples.
+[[gnu::always_inline]] inline void halves (const Lanes8& low, const Lanes8& high, Lanes8& out) noexcept
 {
-    if constexpr (std::is_same_v<Vector, Lanes8>)
-    {
-        Lanes8 ab, cd, ef, gh, low, high;
-        neighbours (sums[0], sums[1], ab);
-        neighbours (sums[2], sums[3], cd);
-        neighbours (sums[4], sums[5], ef);
-        neighbours (sums[6], sums[7], gh);
-        neighbours (ab, cd, low);
-        neighbours (ef, gh, high);
-        out = __builtin_shufflevector (low, high, 0, 1, 2, 3, 8, 9, 10, 11)
-              + __builtin_shufflevector (low, high, 4, 5, 6, 7, 12, 13, 14, 15);
-    }
-    else
-    {
-        Lanes4 ab, cd;
-        neighbours (sums[0], sums[1], ab);
-        neighbours (sums[2], sums[3], cd);
-        neighbours (ab, cd, out);
-    }
+    out = __builtin_shufflevector (low, high, 0, 1, 2, 3, 8, 9, 10, 11) + __builtin_shufflevector (low, high, 4, 5, 6, 7, 12, 13, 14, 15);
 }
 
 template <typename Vector>
-inline void store (const Vector& vector, float* to, int count) noexcept
+[[gnu::always_inline]] inline void store (const Vector& vector, float* to, int count) noexcept
 {
     if ((size_t) count * sizeof (float) == sizeof (Vector))
         std::memcpy (to, &vector, sizeof (Vector));
@@ -190,91 +152,156 @@ inline void store (const Vector& vector, float* to, int count) noexcept
         std::memcpy (to, &vector, (size_t) count * sizeof (float));
 }
 
-// Reads `count` output samples, `width` at a time. Coefficients come from the head's rows
+// Reads a head's output samples, `width` at a time. Coefficients come from the head's rows
 // interpolated with their delta rows, or, on the slow path for heads without a matching kernel,
 // are computed for every output sample into a row on the stack. `fixedLength` is the row length
 // when known at compile time (0: the head's).
+//
+// Each sample's lane sums are folded into its group's totals as soon as its neighbour's are
+// there (adding neighbouring lanes of two samples, then of two pairs), so that the sums stay in
+// registers instead of going through the stack. Everything is inlined into the reading function,
+// which alone carries the instruction set the vectors are compiled for.
 template <int width, bool stereo, bool computeCoefficients, int fixedLength>
-[[gnu::always_inline]] inline void readSamples (Head& head, float* left, float* right, int count) noexcept
+class SampleReader
 {
+public:
     using Vector = Lanes<width>;
-    const Advance advance (head);
-    alignas (64) float scratch[maxTaps] {}; // the taps past head.taps stay 0
-    const int length = fixedLength > 0 ? fixedLength : head.rowLength;
-    const double phases = head.phases;
-    const float gain = head.gain;
-    std::ptrdiff_t position = head.position; // as wide as a pointer, for the read pointers
-    Fraction fraction { head.fraction, head.fraction };
 
-    for (int first = 0; first < count; first += width)
+    [[gnu::always_inline]] explicit SampleReader (Head& headToRead) noexcept
+        : head (headToRead), advance (headToRead), rows (headToRead.rows), deltas (headToRead.deltas),
+          readLeft (headToRead.readLeft), readRight (headToRead.readRight), phases (headToRead.phases),
+          gain (headToRead.gain), length (fixedLength > 0 ? fixedLength : headToRead.rowLength),
+          position (headToRead.position), fraction { headToRead.fraction, headToRead.fraction }
     {
-        const int group = std::min (width, count - first);
-        Vector sumsLeft[(size_t) width], sumsRight[(size_t) width];
+    }
 
-        for (int s = 0; s < group; ++s)
+    [[gnu::always_inline]] void read (float* left, float* right, int count) noexcept
+    {
+        for (int first = 0; first < count; first += width)
         {
-            const float* rows;
-            const float* deltas;
-            float blend;
+            const int group = std::min (width, count - first);
+            Vector outLeft, outRight;
 
-            if constexpr (computeCoefficients)
+            if constexpr (width == 8)
             {
-                resampling::stretchedCoefficients (head.factor, head.taps, fraction[0], scratch);
-                rows = scratch;
-                deltas = zeroDeltas;
-                blend = 0.0f;
+                Vector lowLeft, lowRight, highLeft, highRight;
+                quad (0, group, lowLeft, lowRight);
+                quad (4, group, highLeft, highRight);
+                halves (lowLeft, highLeft, outLeft);
+
+                if constexpr (stereo)
+                    halves (lowRight, highRight, outRight);
             }
             else
             {
-                const double g = (fraction * phases)[0];
-                const auto row = (std::ptrdiff_t) g;
-                rows = head.rows + row * length;
-                deltas = head.deltas + row * length;
-                blend = (float) (g - row);
+                quad (0, group, outLeft, outRight);
             }
 
-            // Advancing before the sums puts the advance chain, which bounds the loop, ahead of
-            // the sums' multiplies in the processor's queues.
-            const auto at = position;
-            advance (position, fraction);
-            sumTaps<width, stereo> (length / width, rows, deltas, blend, head.readLeft + at,
-                                    stereo ? head.readRight + at : nullptr, sumsLeft[s], sumsRight[s]);
+            outLeft *= gain;
+            store (outLeft, left + first, group);
+
+            if constexpr (stereo)
+            {
+                outRight *= gain;
+                store (outRight, right + first, group);
+            }
+            else
+            {
+                store (outLeft, right + first, group);
+            }
         }
 
-        for (int s = group; s < width; ++s)
-            sumsLeft[s] = sumsRight[s] = Vector {};
+        head.position = (int) position;
+        head.fraction = fraction[0];
+    }
 
-        Vector outLeft, outRight;
-        totals (sumsLeft, outLeft);
-        outLeft *= gain;
-        store (outLeft, left + first, group);
+private:
+    // The totals of samples s..s+3 of a group of `group` samples, in each group of four lanes.
+    [[gnu::always_inline]] void quad (int s, int group, Vector& totalLeft, Vector& totalRight) noexcept
+    {
+        Vector left0, right0, left1, right1, abLeft, abRight, cdLeft, cdRight;
+        sums (s, group, left0, right0);
+        sums (s + 1, group, left1, right1);
+        neighbours (left0, left1, abLeft);
+
+        if constexpr (stereo)
+            neighbours (right0, right1, abRight);
+
+        sums (s + 2, group, left0, right0);
+        sums (s + 3, group, left1, right1);
+        neighbours (left0, left1, cdLeft);
+        neighbours (abLeft, cdLeft, totalLeft);
 
         if constexpr (stereo)
         {
-            totals (sumsRight, outRight);
-            outRight *= gain;
-            store (outRight, right + first, group);
-        }
-        else
-        {
-            store (outLeft, right + first, group);
+            neighbours (right0, right1, cdRight);
+            neighbours (abRight, cdRight, totalRight);
         }
     }
 
-    head.position = (int) position;
-    head.fraction = fraction[0];
-}
+    // The lane sums of sample s of the group, advancing the head; zero past the group's end.
+    [[gnu::always_inline]] void sums (int s, int group, Vector& sumLeft, Vector& sumRight) noexcept
+    {
+        if (s >= group)
+        {
+            sumLeft = sumRight = Vector {};
+            return;
+        }
+
+        const float* coefficients;
+        const float* coefficientDeltas;
+        float blend;
+
+        if constexpr (computeCoefficients)
+        {
+            resampling::stretchedCoefficients (head.factor, head.taps, fraction[0], scratch);
+            coefficients = scratch;
+            coefficientDeltas = zeroDeltas;
+            blend = 0.0f;
+        }
+        else
+        {
+            const double g = (fraction * phases)[0];
+            const auto row = (std::ptrdiff_t) g;
+            coefficients = rows + row * length;
+            coefficientDeltas = deltas + row * length;
+            blend = (float) (g - std::floor (g));
+        }
+
+        // Advancing before the sums puts the advance chain, which bounds the loop, ahead of the
+        // sums' multiplies in the processor's queues.
+        const auto at = position;
+        advance (position, fraction);
+        sumTaps<width, stereo> (length / width, coefficients, coefficientDeltas, blend, readLeft + at,
+                                stereo ? readRight + at : nullptr, sumLeft, sumRight);
+    }
+
+    // The head's fields in locals: the compiler cannot tell that stores to the output leave the
+    // head alone, and would load them again for every sample.
+    Head& head;
+    const Advance advance;
+    const float* const rows;
+    const float* const deltas;
+    const float* const readLeft;
+    const float* const readRight;
+    const double phases;
+    const float gain;
+    const int length;
+    std::ptrdiff_t position; // as wide as a pointer, for the read pointers
+    Fraction fraction;
+    alignas (64) float scratch[computeCoefficients ? maxTaps : 1] {}; // the taps past head.taps stay 0
+};
 
 template <bool stereo, bool computeCoefficients, int fixedLength>
 VELMO_WIDE_VECTORS void readWide (Head& head, float* left, float* right, int count) noexcept
 {
-    readSamples<8, stereo, computeCoefficients, fixedLength> (head, left, right, count);
+    SampleReader<8, stereo, computeCoefficients, fixedLength> (head).read (left, right, count);
 }
 
 template <bool stereo, bool computeCoefficients, int fixedLength>
 void readNarrow (Head& head, float* left, float* right, int count) noexcept
 {
-    readSamples<4, stereo, computeCoefficients, fixedLength> (head, left, right, count);
+    SampleReader<4, stereo, computeCoefficients, fixedLength> (head).read (left, right, count);
 }
 
 using Reader = void (*) (Head&, float*, float*, int) noexcept;
