@@ -46,6 +46,11 @@ using Fraction = double __attribute__ ((vector_size (2 * sizeof (double))));
 // two are computed and the comparison picks one, so that the chain from one sample's fraction to
 // the next is an add, a subtract and a blend, with no branch on the carry to mispredict; the
 // position takes floor (t) by truncation, off that chain.
+//
+// A head reading at most one level frame per output sample may take whole = 0 even for a step
+// of exactly 1 (t then always carries), which spares the subtraction below: `atMostOne` says the
+// head's step is known to be so.
+template <bool atMostOne = false>
 class Advance
 {
 public:
@@ -60,8 +65,8 @@ public:
     [[gnu::always_inline]] void operator() (Position& position, Fraction& fraction) const noexcept
     {
         const Fraction t = fraction + step;
-        const auto carry = t >= nextWholeValue; // all bits set where true
-        const Fraction below = t - wholeValue, above = t - nextWholeValue;
+        const auto carry = t >= (atMostOne ? 1.0 : nextWholeValue); // all bits set where true
+        const Fraction below = atMostOne ? t : t - wholeValue, above = t - (atMostOne ? 1.0 : nextWholeValue);
         position += (Position) t[0];
         fraction = carry ? above : below;
 
@@ -279,7 +284,7 @@ private:
     // The head's fields in locals: the compiler cannot tell that stores to the output leave the
     // head alone, and would load them again for every sample.
     Head& head;
-    const Advance advance;
+    const Advance<fixedLength == resampling::SincTable::taps> advance;
     const float* const rows;
     const float* const deltas;
     const float* const readLeft;
@@ -437,7 +442,7 @@ void Head::read (float* left, float* right, int count) noexcept
 
 void Head::skip (int count) noexcept
 {
-    const Advance advance (*this);
+    const Advance<> advance (*this);
     Fraction both { fraction, fraction };
 
     for (int i = 0; i < count; ++i)

@@ -294,19 +294,24 @@ TEST (Head, WrapsBackByWholeLoopsAsOftenAsNeeded)
 
 TEST (Head, SkippingAdvancesExactlyAsReading)
 {
-    auto sample = testPatches::build (testPatches::noise (2, 44100.0, 20000, 6), { 1000, 20000, 100 });
-    ASSERT_NE (sample, nullptr);
-    velmo::prepareStretchKernels (*sample, 48000.0);
-
-    for (const int semitones : { -7, 0, 5, 29 })
+    // Reading takes shortcuts for steps of at most one frame (a step of exactly 1 included) that
+    // skipping does not, and must still land on the very same position.
+    for (const double rate : { 44100.0, 48000.0 })
     {
-        velmo::Head reader, skipper;
-        reader.start (*sample, 60 + semitones, 48000.0, 0.0);
-        skipper = reader;
-        render (reader, 100000);
-        skipper.skip (100000);
-        EXPECT_EQ (skipper.position, reader.position) << semitones;
-        EXPECT_DOUBLE_EQ (skipper.fraction, reader.fraction) << semitones;
+        auto sample = testPatches::build (testPatches::noise (2, rate, 20000, 6), { 1000, 20000, 100 });
+        ASSERT_NE (sample, nullptr);
+        velmo::prepareStretchKernels (*sample, 48000.0);
+
+        for (const int semitones : { -12, -7, 0, 5, 29 })
+        {
+            velmo::Head reader, skipper;
+            reader.start (*sample, 60 + semitones, 48000.0, 0.0);
+            skipper = reader;
+            render (reader, 100000);
+            skipper.skip (100000);
+            EXPECT_EQ (skipper.position, reader.position) << rate << " " << semitones;
+            EXPECT_EQ (skipper.fraction, reader.fraction) << rate << " " << semitones;
+        }
     }
 }
 
