@@ -67,11 +67,14 @@ public:
         const Fraction t = fraction + step;
         const auto carry = t >= (atMostOne ? 1.0 : nextWholeValue); // all bits set where true
         const Fraction below = atMostOne ? t : t - wholeValue, above = t - (atMostOne ? 1.0 : nextWholeValue);
-        position += (Position) t[0];
+        position += whole - carry[0]; // a carry's lanes hold -1
         fraction = carry ? above : below;
 
-        if (fraction[0] >= 1.0) [[unlikely]] // t rounded up to whole + 2, which the position counted
+        if (fraction[0] >= 1.0) [[unlikely]] // t rounded up to whole + 2
+        {
             fraction -= 1.0;
+            ++position;
+        }
 
         if (position >= checkFrom) [[unlikely]]
             wrap (position, fraction);
@@ -97,6 +100,7 @@ private:
 
     double step, wholeValue, nextWholeValue, wrapPosition, loopFraction;
     int loopWhole;
+    int whole = atMostOne ? 0 : (int) wholeValue;
 
     // Below this position the head is more than a frame before the wrap position, wherever its
     // fraction lies, so the comparison in doubles can be skipped.
