@@ -45,7 +45,7 @@ using Fraction = double __attribute__ ((vector_size (2 * sizeof (double))));
 // when it rounds up), so t minus floor (t) is t minus whole or minus whole + 1, both exact. The
 // two are computed and the comparison picks one, so that the chain from one sample's fraction to
 // the next is an add, a subtract and a blend, with no branch on the carry to mispredict; the
-// position takes floor (t) by truncation, off that chain.
+// position adds whole and the carry, off that chain.
 //
 // A head reading at most one level frame per output sample may take whole = 0 even for a step
 // of exactly 1 (t then always carries), which spares the subtraction below: `atMostOne` says the
