@@ -294,19 +294,18 @@ void SynthVoice::renderTail (juce::AudioBuffer<float>& buffer, int startSample, 
 void SynthVoice::filterNote (int index, const float* envelope, float* left, float* right, int count) noexcept
 {
     const double keyOctaves = (note - 60) / 12.0;
-    double cutoffs[groupsPerPiece];
+    double cutoffOctaves[groupsPerPiece]; // log2 Hz
     float resonances[groupsPerPiece];
 
     for (int group = 0; group * groupLength < count; ++group)
     {
         const auto i = (size_t) (index + group * groupLength);
-        const double octaves = (double) settings.lfoOctaves[i] + (double) settings.filterEnvOctaves[i] * envelope[group]
+        cutoffOctaves[group] = (double) settings.lfoOctaves[i] + (double) settings.filterEnvOctaves[i] * envelope[group]
                                + (double) settings.keytrack[i] * keyOctaves + (double) settings.cutoffLog2[i];
-        cutoffs[group] = std::exp2 (octaves);
         resonances[group] = settings.resonance[i];
     }
 
-    filter.processGroups (left, right, settings.slope.data() + index, count, cutoffs, resonances);
+    filter.processGroups (left, right, settings.slope.data() + index, count, cutoffOctaves, resonances);
 }
 
 void SynthVoice::publishPlayheads (int lastSample) noexcept
