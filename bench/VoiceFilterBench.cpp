@@ -15,7 +15,7 @@ static void voiceFilterChunk (benchmark::State& state)
     constexpr int piece = 64;
     constexpr int groups = chunk / velmo::VoiceFilter::groupLength;
     std::array<float, chunk> left {}, right {}, sourceLeft {}, sourceRight {}, slope {};
-    std::array<double, groups> cutoff {};
+    std::array<double, groups> octaves {}; // log2 Hz
     std::array<float, groups> resonance {};
     juce::Random random (3);
 
@@ -26,7 +26,7 @@ static void voiceFilterChunk (benchmark::State& state)
     }
 
     for (int g = 0; g < groups; ++g)
-        cutoff[(size_t) g] = 2000.0 * std::exp2 (std::sin (0.2 * g));
+        octaves[(size_t) g] = std::log2 (2000.0) + std::sin (0.2 * g);
 
     slope.fill (1.0f);
     resonance.fill (0.3f);
@@ -40,7 +40,7 @@ static void voiceFilterChunk (benchmark::State& state)
 
         for (int i = 0; i < chunk; i += piece)
             filter.processGroups (left.data() + i, right.data() + i, slope.data() + i, piece,
-                                  cutoff.data() + i / velmo::VoiceFilter::groupLength,
+                                  octaves.data() + i / velmo::VoiceFilter::groupLength,
                                   resonance.data() + i / velmo::VoiceFilter::groupLength);
 
         benchmark::DoNotOptimize (left.data());

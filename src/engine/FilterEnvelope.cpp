@@ -1,5 +1,7 @@
 #include "engine/FilterEnvelope.h"
 
+#include "engine/EnvelopeRamp.h"
+
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
@@ -7,6 +9,11 @@
 
 namespace velmo
 {
+namespace
+{
+constexpr double peak = 0.999999999999; // the attack ends once it comes this close to 1
+} // namespace
+
 void FilterEnvelope::setSampleRate (double rate) noexcept
 {
     sampleRate = rate;
@@ -51,26 +58,29 @@ void FilterEnvelope::updateSteps() noexcept
     attackStep = 1.0 / (sampleRate * std::max (0.001, attackSeconds));
 }
 
-void FilterEnvelope::render (float* out, int count) noexcept
+void FilterEnvelope::render (float* out, int count, int stride) noexcept
 {
-    for (int i = 0; i < count; ++i)
+    int risingSamples = 0;
+
+    if (rising)
     {
-        out[i] = (float) value;
+        const int steps = stepsToReach (value, attackStep, peak, count);
+        risingSamples = std::min (steps, count);
+        writeRamp (out, 0, risingSamples, stride, value, attackStep);
+        value += risingSamples * attackStep;
 
-        if (rising)
+        if (steps <= count)
         {
-            value += attackStep;
+            value = 1.0;
+            rising = false;
+        }
+    }
 
-            if (value >= 0.999999999999)
-            {
-                value = 1.0;
-                rising = false;
-            }
-        }
-        else
-        {
-            value = value > decayStep ? value - decayStep : 0.0;
-        }
+    if (! rising)
+    {
+        // Stepping down and stopping at 0 is the same as stepping down and flooring at 0.
+        writeRamp (out, risingSamples, count, stride, value, -decayStep);
+        value = std::max (value - (count - risingSamples) * decayStep, 0.0);
     }
 }
 } // namespace velmo

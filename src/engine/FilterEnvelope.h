@@ -23,8 +23,9 @@ struct FilterEnvelope
     void start() noexcept;
     void clear() noexcept;
 
-    // Writes one value per sample, each the value before that sample's step.
-    void render (float* out, int count) noexcept;
+    // Moves on by count samples, writing the value before every stride-th one's step: out[k]
+    // for sample k x stride.
+    void render (float* out, int count, int stride) noexcept;
 
 private:
     void updateSteps() noexcept;

@@ -9,6 +9,8 @@
 namespace
 {
 constexpr int pieceLength = 64;       // samples rendered at a time, on the stack
+constexpr int groupLength = velmo::VoiceFilter::groupLength;
+constexpr int groupsPerPiece = pieceLength / groupLength;
 constexpr double fallbackRate = 48000.0; // envelopes and filter, until the host gives a rate
 constexpr double tailSeconds = 0.005;    // a hard stop's fade
 
@@ -228,7 +230,7 @@ void SynthVoice::renderNextBlock (juce::AudioBuffer<float>& buffer, int startSam
     {
         const int count = std::min (pieceLength, numSamples - done);
         const int start = startSample + done;
-        float left[pieceLength], right[pieceLength], amplitude[pieceLength], envelope[pieceLength];
+        float left[pieceLength], right[pieceLength], amplitude[pieceLength], envelope[groupsPerPiece];
 
         if (! renderLayers (heads, drives, start, count, left, right))
         {
@@ -237,7 +239,7 @@ void SynthVoice::renderNextBlock (juce::AudioBuffer<float>& buffer, int startSam
         }
 
         const int sounded = amp.render (amplitude, count);
-        filterEnv.render (envelope, sounded);
+        filterEnv.render (envelope, sounded, groupLength); // the filter reads it once a group
         filterNote (start - settings.chunkStart, envelope, left, right, sounded);
         addToBuffer (buffer, start, sounded, amplitude, left, right);
         levelAtBlockEnd = amplitude[sounded - 1];
@@ -291,22 +293,19 @@ void SynthVoice::renderTail (juce::AudioBuffer<float>& buffer, int startSample, 
 
 void SynthVoice::filterNote (int index, const float* envelope, float* left, float* right, int count) noexcept
 {
-    constexpr int groupLength = velmo::VoiceFilter::groupLength;
-    constexpr int maxGroups = pieceLength / groupLength;
     const double keyOctaves = (note - 60) / 12.0;
-    double cutoffs[maxGroups];
-    float resonances[maxGroups];
+    double cutoffOctaves[groupsPerPiece]; // log2 Hz
+    float resonances[groupsPerPiece];
 
     for (int group = 0; group * groupLength < count; ++group)
     {
         const auto i = (size_t) (index + group * groupLength);
-        const double octaves = (double) settings.lfoOctaves[i] + (double) settings.filterEnvOctaves[i] * envelope[group * groupLength]
+        cutoffOctaves[group] = (double) settings.lfoOctaves[i] + (double) settings.filterEnvOctaves[i] * envelope[group]
                                + (double) settings.keytrack[i] * keyOctaves + (double) settings.cutoffLog2[i];
-        cutoffs[group] = std::exp2 (octaves);
         resonances[group] = settings.resonance[i];
     }
 
-    filter.processGroups (left, right, settings.slope.data() + index, count, cutoffs, resonances);
+    filter.processGroups (left, right, settings.slope.data() + index, count, cutoffOctaves, resonances);
 }
 
 void SynthVoice::publishPlayheads (int lastSample) noexcept

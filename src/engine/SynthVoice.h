@@ -101,6 +101,7 @@ private:
     void clear() noexcept;
     void stopTail() noexcept;
     void renderTail (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
+    // envelope holds the filter envelope at the start of each of the filter's groups.
     void filterNote (int index, const float* envelope, float* left, float* right, int count) noexcept;
     void publishPlayheads (int lastSample) noexcept;
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <type_traits>
 #include <utility>
 
@@ -66,6 +67,31 @@ template <typename T>
 T limited (const T& value, double low, double high) noexcept
 {
     return value < low ? splat<T> (low) : value > high ? splat<T> (high) : value;
+}
+
+// 2^x of four values (relative error below 1e-15), like the library's exp2 for what the cutoff
+// can tell apart: at least 2^1024 (infinite) for x >= 1024 or NaN, at most 2^-1022 for
+// x <= -1022. x = n + f with n a whole number and |f| <= 1/2; 2^f from the series of e^(f ln 2)
+// up to f^12, and n added to its exponent.
+Quad power2 (const Quad& x) noexcept
+{
+    using Bits = long long __attribute__ ((vector_size (32)));
+    constexpr double roundingShift = 6755399441055744.0; // 1.5 x 2^52: the sum keeps only whole numbers
+    const Quad within = limited (x, -1022.0, 1023.0);
+    const Quad shifted = within + roundingShift;
+    const Quad f = within - (shifted - roundingShift);
+
+    // (ln 2)^k / k!
+    constexpr double c[] = { 1.0, 0.6931471805599453, 0.2402265069591007, 0.055504108664821576,
+                             0.009618129107628477, 0.0013333558146428441, 0.00015403530393381606,
+                             1.5252733804059838e-05, 1.3215486790144305e-06, 1.0178086009239696e-07,
+                             7.054911620801121e-09, 4.44553827187081e-10, 2.5678435993488196e-11 };
+    const Quad f2 = f * f, f4 = f2 * f2, f8 = f4 * f4;
+    const Quad fraction = ((c[0] + c[1] * f) + f2 * (c[2] + c[3] * f)) + f4 * ((c[4] + c[5] * f) + f2 * (c[6] + c[7] * f))
+                          + f8 * ((c[8] + c[9] * f) + f2 * (c[10] + c[11] * f) + f4 * c[12]);
+    const Bits exponent = ((Bits) shifted - (Bits) splat<Quad> (roundingShift)) << 52;
+    const Quad power = (Quad) ((Bits) fraction + exponent);
+    return x < 1024.0 ? power : splat<Quad> (std::numeric_limits<double>::infinity());
 }
 
 // A stage's coefficients (as VoiceFilter::Coefficients) of one group or of four.
@@ -129,6 +155,27 @@ GroupSteps<double> lane (const GroupSteps<Quad>& q, int i) noexcept
     const auto stage = [i] (const StageSteps<Quad>& s) -> StageSteps<double>
     { return { s.a2[i], s.a3[i], s.twoA1Less1[i], s.twoA2[i], s.twoA3[i] }; };
     return { stage (q.first), stage (q.second) };
+}
+
+// One group's value: the value itself (T = double) or its lane.
+template <typename T>
+double lane (const T& values, int i) noexcept
+{
+    if constexpr (std::is_same_v<T, double>)
+        return values;
+    else
+        return values[i];
+}
+
+// Makes one group's tuning the filter's cutoff and coefficients.
+template <typename T>
+void keep (VoiceFilter& filter, const Tuning<T>& tuning, int group) noexcept
+{
+    const auto coefficients = [group] (const StageValues<T>& v) -> VoiceFilter::Coefficients
+    { return { lane (v.a1, group), lane (v.a2, group), lane (v.a3, group), lane (v.k, group) }; };
+
+    filter.cutoff = lane (tuning.cutoff, group);
+    filter.stages = { coefficients (tuning.first), coefficients (tuning.second) };
 }
 
 Pair both (double value) noexcept
@@ -201,11 +248,7 @@ void VoiceFilter::setSampleRate (double rate) noexcept
 
 void VoiceFilter::setCutoff (double hz, double resonance) noexcept
 {
-    const Tuning<double> tuning (hz, resonance, sampleRate);
-    cutoff = tuning.cutoff;
-
-    for (auto [stage, values] : { std::pair { &stages[0], tuning.first }, std::pair { &stages[1], tuning.second } })
-        *stage = { values.a1, values.a2, values.a3, values.k };
+    keep (*this, Tuning<double> (hz, resonance, sampleRate), 0);
 }
 
 void VoiceFilter::clearState() noexcept
@@ -237,7 +280,7 @@ void VoiceFilter::process (float* left, float* right, const float* slope, int co
 
 VELMO_VECTOR_CLONES [[gnu::flatten]]
 void VoiceFilter::processGroups (float* left, float* right, const float* slope, int count,
-                                 const double* cutoffHz, const float* resonance) noexcept
+                                 const double* cutoffOctaves, const float* resonance) noexcept
 {
     if (count <= 0)
         return;
@@ -253,22 +296,23 @@ void VoiceFilter::processGroups (float* left, float* right, const float* slope, 
         const int samples = std::min (samplesAtOnce, count - start);
         const int firstGroup = start / groupLength;
         const int lastGroup = (start + samples - 1) / groupLength;
-        Quad hz, resonances;
+        Quad octaves, resonances;
 
         for (int i = 0; i < 4; ++i)
         {
             const int group = std::min (firstGroup + i, lastGroup);
-            hz[i] = cutoffHz[group];
+            octaves[i] = cutoffOctaves[group];
             resonances[i] = resonance[group];
         }
 
-        const Tuning<Quad> tuning (hz, resonances, sampleRate);
+        const Tuning<Quad> tuning (power2 (octaves), resonances, sampleRate);
         const GroupSteps<Quad> steps { stageSteps (tuning.first), stageSteps (tuning.second) };
         filterGroups (running, left + start, right + start, slope + start, samples, [&] (int group) { return lane (steps, group); });
+
+        if (start + samples == count)
+            keep (*this, tuning, lastGroup - firstGroup);
     }
 
     running.saveTo (state);
-    const int lastGroup = (count - 1) / groupLength;
-    setCutoff (cutoffHz[lastGroup], resonance[lastGroup]);
 }
 } // namespace velmo

@@ -43,8 +43,8 @@ struct VoiceFilter
     void process (float* left, float* right, const float* slope, int count) noexcept;
 
     // The same, setting the cutoff and resonance of each group of groupLength samples first:
-    // group g takes cutoffHz[g] and resonance[g]. The last group's values remain.
+    // group g takes 2^cutoffOctaves[g] Hz and resonance[g]. The last group's values remain.
     void processGroups (float* left, float* right, const float* slope, int count,
-                        const double* cutoffHz, const float* resonance) noexcept;
+                        const double* cutoffOctaves, const float* resonance) noexcept;
 };
 } // namespace velmo

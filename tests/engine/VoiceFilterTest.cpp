@@ -98,13 +98,21 @@ TEST (VoiceFilter, CutoffStaysInItsRange)
     for (const auto& c : { Case { 30000.0, 48000.0, 21600.0 }, Case { 10.0, 48000.0, 20.0 },
                            Case { 30000.0, 44100.0, 19845.0 },
                            Case { std::numeric_limits<double>::quiet_NaN(), 48000.0, 20.0 },
-                           Case { std::numeric_limits<double>::infinity(), 48000.0, 20.0 } })
+                           Case { std::numeric_limits<double>::infinity(), 48000.0, 20.0 },
+                           Case { 1.0e300, 48000.0, 21600.0 }, Case { 1.0e-300, 48000.0, 20.0 } })
     {
         SCOPED_TRACE (c.hz);
-        velmo::VoiceFilter filter;
+        velmo::VoiceFilter filter, grouped;
         filter.setSampleRate (c.sampleRate);
         filter.setCutoff (c.hz, 0.0);
         EXPECT_DOUBLE_EQ (filter.cutoff, c.expected);
+
+        // The same cutoff in octaves, for one group
+        grouped.setSampleRate (c.sampleRate);
+        float left = 0.0f, right = 0.0f, slope = 0.0f, resonance = 0.0f;
+        const double octaves = std::log2 (c.hz);
+        grouped.processGroups (&left, &right, &slope, 1, &octaves, &resonance);
+        EXPECT_DOUBLE_EQ (grouped.cutoff, c.expected);
     }
 }
 
@@ -175,7 +183,7 @@ TEST (VoiceFilter, GroupsFilterAsCutoffSetPerGroup)
     constexpr int groups = (count + velmo::VoiceFilter::groupLength - 1) / velmo::VoiceFilter::groupLength;
     juce::Random random (11);
     std::vector<float> left (count), right (count), slope (count);
-    std::vector<double> cutoff (groups);
+    std::vector<double> octaves (groups); // log2 Hz
     std::vector<float> resonance (groups);
 
     for (int i = 0; i < count; ++i)
@@ -187,7 +195,7 @@ TEST (VoiceFilter, GroupsFilterAsCutoffSetPerGroup)
 
     for (int g = 0; g < groups; ++g)
     {
-        cutoff[(size_t) g] = 30.0 * std::pow (700.0, random.nextDouble());
+        octaves[(size_t) g] = std::log2 (30.0 * std::pow (700.0, random.nextDouble()));
         resonance[(size_t) g] = 0.75f * random.nextFloat();
     }
 
@@ -198,12 +206,12 @@ TEST (VoiceFilter, GroupsFilterAsCutoffSetPerGroup)
 
     for (int start = 0, g = 0; start < count; start += velmo::VoiceFilter::groupLength, ++g)
     {
-        reference.setCutoff (cutoff[(size_t) g], resonance[(size_t) g]);
+        reference.setCutoff (std::exp2 (octaves[(size_t) g]), resonance[(size_t) g]);
         reference.process (expectedLeft.data() + start, expectedRight.data() + start, slope.data() + start,
                            std::min (velmo::VoiceFilter::groupLength, count - start));
     }
 
-    grouped.processGroups (left.data(), right.data(), slope.data(), count, cutoff.data(), resonance.data());
+    grouped.processGroups (left.data(), right.data(), slope.data(), count, octaves.data(), resonance.data());
 
     for (int i = 0; i < count; ++i)
     {
@@ -211,6 +219,6 @@ TEST (VoiceFilter, GroupsFilterAsCutoffSetPerGroup)
         EXPECT_NEAR (right[(size_t) i], expectedRight[(size_t) i], 1.0e-6) << i;
     }
 
-    EXPECT_DOUBLE_EQ (grouped.cutoff, reference.cutoff);
+    EXPECT_NEAR (grouped.cutoff, reference.cutoff, 1.0e-12 * reference.cutoff);
     EXPECT_NEAR (grouped.stages[0].a2, reference.stages[0].a2, 1.0e-15);
 }
