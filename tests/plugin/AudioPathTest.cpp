@@ -58,7 +58,7 @@ protected:
     static int firstNonZero (const juce::AudioBuffer<float>& buffer)
     {
         for (int i = 0; i < buffer.getNumSamples(); ++i)
-            if (buffer.getSample (0, i) != 0.0f)
+            if (! juce::exactlyEqual (buffer.getSample (0, i), 0.0f))
                 return i;
         return -1;
     }
@@ -162,8 +162,10 @@ TEST_F (AudioPathTest, ResetSilencesEverythingAtTheNextBlock)
     again.addEvent (juce::MidiMessage::noteOff (1, 62), 100);
     render (512, again);
     for (const auto* voice : processor.voices)
+    {
         if (voice->isVoiceActive())
             EXPECT_TRUE (voice->isPlayingButReleased());
+    }
 }
 
 TEST_F (AudioPathTest, TailDetectorClearsTheEffectsOnceAfterHalfASecondOfSilence)
@@ -178,7 +180,7 @@ TEST_F (AudioPathTest, TailDetectorClearsTheEffectsOnceAfterHalfASecondOfSilence
 
     // Render until the reverb has fallen below the silence level, then half a second more.
     int blocks = 0;
-    while (processor.silentSeconds == 0.0 && blocks++ < 2000)
+    while (juce::exactlyEqual (processor.silentSeconds, 0.0) && blocks++ < 2000)
         render (480);
     ASSERT_GT (processor.silentSeconds, 0.0);
     while (processor.silentSeconds < 0.49)
