@@ -162,10 +162,7 @@ TEST_F (AudioPathTest, ResetSilencesEverythingAtTheNextBlock)
     again.addEvent (juce::MidiMessage::noteOff (1, 62), 100);
     render (512, again);
     for (const auto* voice : processor.voices)
-    {
-        if (voice->isVoiceActive())
-            EXPECT_TRUE (voice->isPlayingButReleased());
-    }
+        EXPECT_TRUE (! voice->isVoiceActive() || voice->isPlayingButReleased());
 }
 
 TEST_F (AudioPathTest, TailDetectorClearsTheEffectsOnceAfterHalfASecondOfSilence)
