@@ -285,17 +285,18 @@ void VoiceFilter::processGroups (float* left, float* right, const float* slope, 
     if (count <= 0)
         return;
 
-    // Every four groups get their steps together, ahead of filtering them: independent of each
-    // other and of the filter's state, they take a few vector instructions in place of a chain
-    // of scalar ones for each group.
+    // Every four groups get their steps together: independent of each other and of the filter's
+    // state, they take a few vector instructions in place of a chain of scalar ones for each
+    // group. The steps of the next four groups are worked out before the current ones are
+    // filtered, so that their long chain of dependent steps overlaps with the filter's own chain
+    // instead of holding up its start.
     constexpr int samplesAtOnce = 4 * groupLength;
     Stages running (state);
 
-    for (int start = 0; start < count; start += samplesAtOnce)
+    const auto tuningAt = [&] (int start)
     {
-        const int samples = std::min (samplesAtOnce, count - start);
         const int firstGroup = start / groupLength;
-        const int lastGroup = (start + samples - 1) / groupLength;
+        const int lastGroup = (std::min (start + samplesAtOnce, count) - 1) / groupLength;
         Quad octaves, resonances;
 
         for (int i = 0; i < 4; ++i)
@@ -305,12 +306,24 @@ void VoiceFilter::processGroups (float* left, float* right, const float* slope, 
             resonances[i] = resonance[group];
         }
 
-        const Tuning<Quad> tuning (power2 (octaves), resonances, sampleRate);
+        return Tuning<Quad> (power2 (octaves), resonances, sampleRate);
+    };
+
+    Tuning<Quad> next = tuningAt (0);
+
+    for (int start = 0; start < count; start += samplesAtOnce)
+    {
+        const int samples = std::min (samplesAtOnce, count - start);
+        const Tuning<Quad> tuning = next;
+
+        if (start + samples < count)
+            next = tuningAt (start + samples);
+
         const GroupSteps<Quad> steps { stageSteps (tuning.first), stageSteps (tuning.second) };
         filterGroups (running, left + start, right + start, slope + start, samples, [&] (int group) { return lane (steps, group); });
 
         if (start + samples == count)
-            keep (*this, tuning, lastGroup - firstGroup);
+            keep (*this, tuning, (samples - 1) / groupLength);
     }
 
     running.saveTo (state);
