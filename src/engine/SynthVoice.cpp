@@ -38,10 +38,14 @@ void addToBuffer (juce::AudioBuffer<float>& buffer, int startSample, int count,
     }
 }
 
-// Without an early exit, so the loop takes whole vectors: the values are nearly always all
-// equal, and then every one is read anyway.
+// The first value settles most questions (a layer's gain is rarely both 0 and 1 within a piece);
+// past it there is no early exit, so the loop takes whole vectors: the values are nearly always
+// all equal, and then every one is read anyway.
 bool allEqual (const float* values, int count, float value) noexcept
 {
+    if (count > 0 && ! juce::exactlyEqual (values[0], value))
+        return false;
+
     int unequal = 0;
 
     for (int i = 0; i < count; ++i)
