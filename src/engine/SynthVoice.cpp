@@ -1,6 +1,7 @@
 #include "engine/SynthVoice.h"
 
 #include "engine/Sample.h"
+#include "engine/SpanChecks.h"
 #include "engine/SynthSound.h"
 
 #include <algorithm>
@@ -38,21 +39,6 @@ void addToBuffer (juce::AudioBuffer<float>& buffer, int startSample, int count,
     }
 }
 
-// The first value settles most questions (a layer's gain is rarely both 0 and 1 within a piece);
-// past it there is no early exit, so the loop takes whole vectors: the values are nearly always
-// all equal, and then every one is read anyway.
-bool allEqual (const float* values, int count, float value) noexcept
-{
-    if (count > 0 && ! juce::exactlyEqual (values[0], value))
-        return false;
-
-    int unequal = 0;
-
-    for (int i = 0; i < count; ++i)
-        unequal |= juce::exactlyEqual (values[i], value) ? 0 : 1;
-
-    return unequal == 0;
-}
 
 // The word the editor draws a playhead from (layout in the header); level 0..1.
 uint64_t playheadWordFor (const velmo::Head& head, double level) noexcept
@@ -354,7 +340,7 @@ bool SynthVoice::renderLayer (int layer, velmo::Head& head, velmo::Drive& drive,
     const int index = startSample - settings.chunkStart;
     const float* gain = (layer == 0 ? settings.gainA : settings.gainB).data() + index;
 
-    if (allEqual (gain, count, 0.0f))
+    if (velmo::allEqual (gain, count, 0.0f))
     {
         head.skip (count);
         return false;
@@ -362,7 +348,7 @@ bool SynthVoice::renderLayer (int layer, velmo::Head& head, velmo::Drive& drive,
 
     head.read (left, right, count);
 
-    if (! allEqual (gain, count, 1.0f))
+    if (! velmo::allEqual (gain, count, 1.0f))
     {
         for (int i = 0; i < count; ++i)
         {

@@ -1,5 +1,6 @@
 #include "engine/VoiceFilter.h"
 
+#include "engine/SpanChecks.h"
 #include "engine/VectorClones.h"
 
 #include <juce_core/juce_core.h>
@@ -217,10 +218,22 @@ struct Stages
     }
 };
 
+// How the output takes the two stages over a run of samples: blended by each sample's slope, or,
+// where the slope stays at one end of its range, the first stage alone (12 dB/octave) or both in
+// series (24 dB/octave), which spares the blend; at the 24 dB end that differs from blending
+// with a slope of 1 by no more than the last bit of a double.
+enum class Output
+{
+    bySlope,
+    firstStage,
+    bothStages
+};
+
 // Runs both stages over count samples in groups of VoiceFilter::groupLength, group g with the
-// steps stepsFor (g).
-template <typename StepsFor>
-void filterGroups (Stages& stages, float* left, float* right, const float* slope, int count, StepsFor&& stepsFor) noexcept
+// steps stepsFor (g). Both stages always run, so that a later change of slope finds the second
+// stage where it would have been.
+template <Output output, typename StepsFor>
+void filterGroupsTaking (Stages& stages, float* left, float* right, const float* slope, int count, StepsFor&& stepsFor) noexcept
 {
     for (int start = 0, group = 0; start < count; start += VoiceFilter::groupLength, ++group)
     {
@@ -231,11 +244,23 @@ void filterGroups (Stages& stages, float* left, float* right, const float* slope
         {
             const Pair out1 = stages.first.step (steps.first, Pair { left[i], right[i] });
             const Pair out2 = stages.second.step (steps.second, out1);
-            const Pair out = out1 + (out2 - out1) * both (slope[i]);
+            const Pair out = output == Output::firstStage   ? out1
+                             : output == Output::bothStages ? out2
+                                                            : out1 + (out2 - out1) * both (slope[i]);
             left[i] = (float) out[0];
             right[i] = (float) out[1];
         }
     }
+}
+template <typename StepsFor>
+void filterGroups (Stages& stages, float* left, float* right, const float* slope, int count, StepsFor&& stepsFor) noexcept
+{
+    if (allEqual (slope, count, 1.0f))
+        filterGroupsTaking<Output::bothStages> (stages, left, right, slope, count, stepsFor);
+    else if (allEqual (slope, count, 0.0f))
+        filterGroupsTaking<Output::firstStage> (stages, left, right, slope, count, stepsFor);
+    else
+        filterGroupsTaking<Output::bySlope> (stages, left, right, slope, count, stepsFor);
 }
 } // namespace
 

@@ -222,3 +222,36 @@ TEST (VoiceFilter, GroupsFilterAsCutoffSetPerGroup)
     EXPECT_NEAR (grouped.cutoff, reference.cutoff, 1.0e-12 * reference.cutoff);
     EXPECT_NEAR (grouped.stages[0].a2, reference.stages[0].a2, 1.0e-15);
 }
+
+TEST (VoiceFilter, SlopeAtEitherEndStillRunsBothStages)
+{
+    // Runs held at 2 poles or at 4 poles take shortcuts around the blend; the second stage must
+    // still follow its input, so that a run switching between them sounds as if blended all along.
+    constexpr int count = 96;
+    juce::Random random (5);
+    std::vector<float> left (count), right (count), slope (count);
+
+    for (int i = 0; i < count; ++i)
+    {
+        left[(size_t) i] = random.nextFloat() - 0.5f;
+        right[(size_t) i] = random.nextFloat() - 0.5f;
+        slope[(size_t) i] = i < 40 ? 0.0f : i < 72 ? 1.0f : 0.5f;
+    }
+
+    velmo::VoiceFilter inRuns, atOnce;
+    inRuns.setSampleRate (rate);
+    atOnce.setSampleRate (rate);
+    inRuns.setCutoff (2000.0, 0.5);
+    atOnce.setCutoff (2000.0, 0.5);
+    auto expectedLeft = left, expectedRight = right;
+    atOnce.process (expectedLeft.data(), expectedRight.data(), slope.data(), count);
+
+    for (const auto& [start, end] : { std::pair { 0, 40 }, { 40, 72 }, { 72, count } })
+        inRuns.process (left.data() + start, right.data() + start, slope.data() + start, end - start);
+
+    for (int i = 0; i < count; ++i)
+    {
+        EXPECT_NEAR (left[(size_t) i], expectedLeft[(size_t) i], 1.0e-7) << i;
+        EXPECT_NEAR (right[(size_t) i], expectedRight[(size_t) i], 1.0e-7) << i;
+    }
+}
