@@ -136,7 +136,7 @@ void Drive::reset() noexcept
     meanSquareIn = meanSquareOut = 0.0;
 }
 
-void Drive::process (float* left, float* right, const float* gain, const float* mix, int count) noexcept
+VELMO_VECTOR_CLONES void Drive::process (float* left, float* right, const float* gain, const float* mix, int count) noexcept
 {
     if (count <= 0)
         return;

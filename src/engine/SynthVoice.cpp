@@ -2,6 +2,7 @@
 
 #include "engine/Sample.h"
 #include "engine/SpanChecks.h"
+#include "engine/VectorClones.h"
 #include "engine/SynthSound.h"
 
 #include <algorithm>
@@ -16,7 +17,7 @@ constexpr double fallbackRate = 48000.0; // envelopes and filter, until the host
 constexpr double tailSeconds = 0.005;    // a hard stop's fade
 
 // Adds gains x signal; a one-channel buffer gets the average of left and right.
-void addToBuffer (juce::AudioBuffer<float>& buffer, int startSample, int count,
+VELMO_VECTOR_CLONES void addToBuffer (juce::AudioBuffer<float>& buffer, int startSample, int count,
                   const float* gains, const float* left, const float* right) noexcept
 {
     if (buffer.getNumChannels() == 1)
@@ -311,7 +312,7 @@ void SynthVoice::publishPlayheads (int lastSample) noexcept
     }
 }
 
-bool SynthVoice::renderLayers (Heads& layerHeads, Drives& layerDrives, int startSample, int count,
+VELMO_VECTOR_CLONES bool SynthVoice::renderLayers (Heads& layerHeads, Drives& layerDrives, int startSample, int count,
                                float* left, float* right) noexcept
 {
     float otherLeft[pieceLength], otherRight[pieceLength];
@@ -331,7 +332,7 @@ bool SynthVoice::renderLayers (Heads& layerHeads, Drives& layerDrives, int start
     return first || second;
 }
 
-bool SynthVoice::renderLayer (int layer, velmo::Head& head, velmo::Drive& drive, int startSample, int count,
+VELMO_VECTOR_CLONES bool SynthVoice::renderLayer (int layer, velmo::Head& head, velmo::Drive& drive, int startSample, int count,
                               float* left, float* right) noexcept
 {
     if (! head.isOn() || count <= 0)
