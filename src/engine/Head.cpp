@@ -90,8 +90,19 @@ private:
 
             if (fraction[0] < 0.0)
             {
-                fraction += 1.0;
-                --position;
+                // Less than half a step of a double below 0, the borrowed 1 would round the
+                // fraction up to 1, and the next read would take the row past the last one.
+                const Fraction raised = fraction + 1.0;
+
+                if (raised[0] < 1.0)
+                {
+                    fraction = raised;
+                    --position;
+                }
+                else
+                {
+                    fraction = Fraction {};
+                }
             }
 
             position -= loopWhole;

@@ -393,3 +393,40 @@ TEST (Head, StartingReadingAndSkippingAllocateNothing)
         }
     }
 }
+
+TEST (Head, WrappingKeepsTheFractionBelowOne)
+{
+    // A fraction a hair below the loop's fraction: taking the loop's fraction leaves a tiny
+    // negative value, and borrowing a whole frame for it must not round the fraction up to 1.
+    auto sample = testPatches::build (testPatches::noise (2, 48000.0, 20000, 3), { 1000, 20000, 100 });
+    ASSERT_NE (sample, nullptr);
+
+    for (const bool reading : { false, true })
+    {
+        velmo::Head head;
+        head.start (*sample, 48, 48000.0, 0.0);
+        ASSERT_TRUE (head.isOn());
+        ASSERT_LT (head.step, 1.0);
+
+        head.position = 1000;
+        head.fraction = 0.7;
+        const double t = head.fraction + head.step;
+        const double landing = t - std::floor (t); // the fraction after one advance
+        ASSERT_LT (landing, 0.25);                 // where a double's steps are finer than 2^-54
+        head.wrapPosition = 1000.0;
+        head.loopWhole = 500;
+        head.loopFraction = std::nextafter (landing, 1.0);
+
+        if (reading)
+            render (head, 1);
+        else
+            head.skip (1);
+
+        EXPECT_GE (head.fraction, 0.0) << reading;
+        EXPECT_LT (head.fraction, 1.0) << reading;
+        EXPECT_NEAR (head.position + head.fraction, 1000.0 + head.step + 0.7 - 500.0 - head.loopFraction, 1.0e-9) << reading;
+
+        if (reading)
+            render (head, 1); // reads at that fraction: its rows must lie inside the table
+    }
+}
