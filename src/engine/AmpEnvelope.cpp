@@ -13,7 +13,6 @@ namespace
 {
 constexpr double minimumSeconds = 0.001;
 constexpr double floorLevel = 3.1622776601683795e-5; // -90 dB
-constexpr double attackDone = 0.999999999999;
 constexpr double floorMargin = 1.000000001; // guards the floor against rounding of the powers
 
 // Writes level x factor^i for i < count and returns level x factor^count. Four running powers,

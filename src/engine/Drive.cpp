@@ -1,5 +1,6 @@
 #include "engine/Drive.h"
 
+#include "engine/SpanChecks.h"
 #include "engine/VectorClones.h"
 
 #include <algorithm>
@@ -141,14 +142,7 @@ VELMO_VECTOR_CLONES void Drive::process (float* left, float* right, const float*
     if (count <= 0)
         return;
 
-    // Without an early exit, so the loop takes whole vectors: every value is read when the
-    // drive is off, the common case.
-    int mixing = 0;
-
-    for (int i = 0; i < count; ++i)
-        mixing |= mix[i] > 0.0f ? 1 : 0;
-
-    if (mixing == 0)
+    if (! anyAbove (mix, count, 0.0f))
     {
         previousLeft = (double) gain[count - 1] * left[count - 1];
         previousRight = (double) gain[count - 1] * right[count - 1];

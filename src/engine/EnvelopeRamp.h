@@ -9,6 +9,9 @@ namespace velmo
 // taken sample by sample: the values differ from the sums only by rounding, and no sample waits
 // on the one before it. Audio thread only.
 
+// Both envelopes' attacks end, at 1, once they come this close to it.
+constexpr double attackDone = 0.999999999999;
+
 // The first n >= 1 for which value + n x step (step > 0) reaches target, or limit + 1 when no
 // n up to limit does.
 inline int stepsToReach (double value, double step, double target, int limit) noexcept

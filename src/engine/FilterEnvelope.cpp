@@ -9,11 +9,6 @@
 
 namespace velmo
 {
-namespace
-{
-constexpr double peak = 0.999999999999; // the attack ends once it comes this close to 1
-} // namespace
-
 void FilterEnvelope::setSampleRate (double rate) noexcept
 {
     sampleRate = rate;
@@ -64,7 +59,7 @@ void FilterEnvelope::render (float* out, int count, int stride) noexcept
 
     if (rising)
     {
-        const int steps = stepsToReach (value, attackStep, peak, count);
+        const int steps = stepsToReach (value, attackStep, attackDone, count);
         risingSamples = std::min (steps, count);
         writeRamp (out, 0, risingSamples, stride, value, attackStep);
         value += risingSamples * attackStep;

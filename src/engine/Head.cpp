@@ -288,8 +288,8 @@ private:
             blend = (float) (g - std::floor (g));
         }
 
-        // Advancing before the sums puts the advance chain, which bounds the loop, ahead of the
-        // sums' multiplies in the processor's queues.
+        // Advancing before the sums starts the next sample's chain of advances ahead of this
+        // sample's multiplies in the processor's queues.
         const auto at = position;
         advance (position, fraction);
         sumTaps<width, stereo> (length / width, coefficients, coefficientDeltas, blend, readLeft + at,

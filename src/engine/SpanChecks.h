@@ -20,4 +20,15 @@ inline bool allEqual (const float* values, int count, float value) noexcept
 
     return unequal == 0;
 }
+
+// True when any of `count` values is above `threshold`; like allEqual, it reads them all.
+inline bool anyAbove (const float* values, int count, float threshold) noexcept
+{
+    int above = 0;
+
+    for (int i = 0; i < count; ++i)
+        above |= values[i] > threshold ? 1 : 0;
+
+    return above != 0;
+}
 } // namespace velmo

@@ -2,8 +2,8 @@
 
 #include "engine/Sample.h"
 #include "engine/SpanChecks.h"
-#include "engine/VectorClones.h"
 #include "engine/SynthSound.h"
+#include "engine/VectorClones.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,7 +39,6 @@ VELMO_VECTOR_CLONES void addToBuffer (juce::AudioBuffer<float>& buffer, int star
         outRight[i] += gains[i] * right[i];
     }
 }
-
 
 // The word the editor draws a playhead from (layout in the header); level 0..1.
 uint64_t playheadWordFor (const velmo::Head& head, double level) noexcept

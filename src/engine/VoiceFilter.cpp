@@ -9,7 +9,6 @@
 #include <cmath>
 #include <limits>
 #include <type_traits>
-#include <utility>
 
 namespace velmo
 {
@@ -252,6 +251,7 @@ void filterGroupsTaking (Stages& stages, float* left, float* right, const float*
         }
     }
 }
+
 template <typename StepsFor>
 void filterGroups (Stages& stages, float* left, float* right, const float* slope, int count, StepsFor&& stepsFor) noexcept
 {
