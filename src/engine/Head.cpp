@@ -50,13 +50,20 @@ using Fraction = double __attribute__ ((vector_size (2 * sizeof (double))));
 // A head reading at most one level frame per output sample may take whole = 0 even for a step
 // of exactly 1 (t then always carries), which spares the subtraction below: `atMostOne` says the
 // head's step is known to be so.
-template <bool atMostOne = false>
+//
+// When t rounds up to whole + 2, the fraction comes out at one and must be settled (one taken
+// off, the position moved on) before the next advance or read. `settledByCaller` leaves that to
+// a caller that can tell it more cheaply from the row it reads, and settles at the end.
+template <bool atMostOne = false, bool settledByCaller = false>
 class Advance
 {
 public:
-    explicit Advance (const Head& head) noexcept
-        : step (head.step), wholeValue (std::floor (head.step)), nextWholeValue (wholeValue + 1.0),
-          wrapPosition (head.wrapPosition), loopFraction (head.loopFraction), loopWhole (head.loopWhole),
+    // `scale` (a power of two) is the unit the fraction is carried in: 1 for the fraction itself,
+    // or the kernel's phases, so that the fraction arrives as a row number and the blend between
+    // rows without a multiply. Scaling by a power of two is exact, so both count the same.
+    explicit Advance (const Head& head, double scale = 1.0) noexcept
+        : step (head.step * scale), wholeValue (std::floor (head.step) * scale), nextWholeValue (wholeValue + scale),
+          one (scale), wrapPosition (head.wrapPosition), loopFraction (head.loopFraction), loopWhole (head.loopWhole),
           checkFrom ((int) std::ceil (head.wrapPosition) - 1)
     {
     }
@@ -65,25 +72,37 @@ public:
     [[gnu::always_inline]] void operator() (Position& position, Fraction& fraction) const noexcept
     {
         const Fraction t = fraction + step;
-        const auto carry = t >= (atMostOne ? 1.0 : nextWholeValue); // all bits set where true
-        const Fraction below = atMostOne ? t : t - wholeValue, above = t - (atMostOne ? 1.0 : nextWholeValue);
+        const auto carry = t >= (atMostOne ? one : nextWholeValue); // all bits set where true
+        const Fraction below = atMostOne ? t : t - wholeValue, above = t - (atMostOne ? one : nextWholeValue);
         position += whole - carry[0]; // a carry's lanes hold -1
         fraction = carry ? above : below;
 
-        if (fraction[0] >= 1.0) [[unlikely]] // t rounded up to whole + 2
-        {
-            fraction -= 1.0;
-            ++position;
-        }
+        if constexpr (! settledByCaller)
+            settle (position, fraction);
 
         if (position >= checkFrom) [[unlikely]]
             wrap (position, fraction);
     }
 
-private:
     template <typename Position>
-    void wrap (Position& position, Fraction& fraction) const noexcept
+    [[gnu::always_inline]] void settle (Position& position, Fraction& fraction) const noexcept
     {
+        if (fraction[0] >= one) [[unlikely]]
+        {
+            fraction -= one;
+            ++position;
+        }
+    }
+
+private:
+    // An unsettled fraction of one still puts the position below checkFrom more than a frame
+    // before the wrap position, so settling first changes nothing but the representation.
+    template <typename Position>
+    void wrap (Position& position, Fraction& scaledFraction) const noexcept
+    {
+        settle (position, scaledFraction);
+        Fraction fraction = scaledFraction / one;
+
         while (position + fraction[0] >= wrapPosition)
         {
             fraction -= loopFraction;
@@ -107,11 +126,13 @@ private:
 
             position -= loopWhole;
         }
+
+        scaledFraction = fraction * one;
     }
 
-    double step, wholeValue, nextWholeValue, wrapPosition, loopFraction;
+    double step, wholeValue, nextWholeValue, one, wrapPosition, loopFraction;
     int loopWhole;
-    int whole = atMostOne ? 0 : (int) wholeValue;
+    int whole = atMostOne ? 0 : (int) (wholeValue / one);
 
     // Below this position the head is more than a frame before the wrap position, wherever its
     // fraction lies, so the comparison in doubles can be skipped.
@@ -188,54 +209,67 @@ public:
     using Vector = Lanes<width>;
 
     [[gnu::always_inline]] explicit SampleReader (Head& headToRead) noexcept
-        : head (headToRead), advance (headToRead), rows (headToRead.rows), deltas (headToRead.deltas),
-          readLeft (headToRead.readLeft), readRight (headToRead.readRight), phases (headToRead.phases),
-          gain (headToRead.gain), length (fixedLength > 0 ? fixedLength : headToRead.rowLength),
-          position (headToRead.position), fraction { headToRead.fraction, headToRead.fraction }
+        : head (headToRead), scale (computeCoefficients ? 1.0 : headToRead.phases), phases ((std::ptrdiff_t) scale),
+          advance (headToRead, scale),
+          rows (headToRead.rows), deltas (headToRead.deltas), readLeft (headToRead.readLeft),
+          readRight (headToRead.readRight), gain (headToRead.gain),
+          length (fixedLength > 0 ? fixedLength : headToRead.rowLength), position (headToRead.position),
+          fraction { headToRead.fraction * scale, headToRead.fraction * scale }
     {
     }
 
     [[gnu::always_inline]] void read (float* left, float* right, int count) noexcept
     {
-        for (int first = 0; first < count; first += width)
-        {
-            const int group = std::min (width, count - first);
-            Vector outLeft, outRight;
+        // Whole groups get their own copy of the group's code, in which no sample needs to ask
+        // whether it lies past the end.
+        int first = 0;
 
-            if constexpr (width == 8)
-            {
-                Vector lowLeft, lowRight, highLeft, highRight;
-                quad (0, group, lowLeft, lowRight);
-                quad (4, group, highLeft, highRight);
-                halves (lowLeft, highLeft, outLeft);
+        for (; first + width <= count; first += width)
+            readGroup (left + first, right + first, width);
 
-                if constexpr (stereo)
-                    halves (lowRight, highRight, outRight);
-            }
-            else
-            {
-                quad (0, group, outLeft, outRight);
-            }
+        if (first < count)
+            readGroup (left + first, right + first, count - first);
 
-            outLeft *= gain;
-            store (outLeft, left + first, group);
-
-            if constexpr (stereo)
-            {
-                outRight *= gain;
-                store (outRight, right + first, group);
-            }
-            else
-            {
-                store (outLeft, right + first, group);
-            }
-        }
-
+        advance.settle (position, fraction);
         head.position = (int) position;
-        head.fraction = fraction[0];
+        head.fraction = fraction[0] / scale;
     }
 
 private:
+    // Output samples 0..group-1 of a group of at most `width`.
+    [[gnu::always_inline]] void readGroup (float* left, float* right, int group) noexcept
+    {
+        Vector outLeft, outRight;
+
+        if constexpr (width == 8)
+        {
+            Vector lowLeft, lowRight, highLeft, highRight;
+            quad (0, group, lowLeft, lowRight);
+            quad (4, group, highLeft, highRight);
+            halves (lowLeft, highLeft, outLeft);
+
+            if constexpr (stereo)
+                halves (lowRight, highRight, outRight);
+        }
+        else
+        {
+            quad (0, group, outLeft, outRight);
+        }
+
+        outLeft *= gain;
+        store (outLeft, left, group);
+
+        if constexpr (stereo)
+        {
+            outRight *= gain;
+            store (outRight, right, group);
+        }
+        else
+        {
+            store (outLeft, right, group);
+        }
+    }
+
     // The totals of samples s..s+3 of a group of `group` samples, in each group of four lanes.
     [[gnu::always_inline]] void quad (int s, int group, Vector& totalLeft, Vector& totalRight) noexcept
     {
@@ -281,8 +315,15 @@ private:
         }
         else
         {
-            const double g = (fraction * phases)[0];
-            const auto row = (std::ptrdiff_t) g;
+            auto row = (std::ptrdiff_t) fraction[0];
+
+            if (row >= phases) [[unlikely]] // the fraction came out at one
+            {
+                advance.settle (position, fraction);
+                row = 0;
+            }
+
+            const double g = fraction[0]; // in rows
             coefficients = rows + row * length;
             coefficientDeltas = deltas + row * length;
             blend = (float) (g - std::floor (g));
@@ -299,16 +340,18 @@ private:
     // The head's fields in locals: the compiler cannot tell that stores to the output leave the
     // head alone, and would load them again for every sample.
     Head& head;
-    const Advance<fixedLength == resampling::SincTable::taps> advance;
+    const double scale;
+    const std::ptrdiff_t phases;
+    // Table readers settle the fraction themselves: it came out at one when its row is `phases`.
+    const Advance<fixedLength == resampling::SincTable::taps, ! computeCoefficients> advance;
     const float* const rows;
     const float* const deltas;
     const float* const readLeft;
     const float* const readRight;
-    const double phases;
     const float gain;
     const int length;
     std::ptrdiff_t position; // as wide as a pointer, for the read pointers
-    Fraction fraction;
+    Fraction fraction; // in units of 1 / scale
     alignas (64) float scratch[computeCoefficients ? maxTaps : 1] {}; // the taps past head.taps stay 0
 };
 

@@ -430,3 +430,34 @@ TEST (Head, WrappingKeepsTheFractionBelowOne)
             render (head, 1); // reads at that fraction: its rows must lie inside the table
     }
 }
+
+TEST (Head, AFractionRoundingUpToOneMovesOnAFrame)
+{
+    // At a step of exactly 1, a fraction a hair below 1 plus the step rounds up to 2: the head
+    // must land on the next frame with fraction 0, whether it reads or skips, and read there.
+    auto sample = testPatches::build (testPatches::noise (2, 48000.0, 20000, 5), { 1000, 20000, 100 });
+    ASSERT_NE (sample, nullptr);
+
+    velmo::Head head;
+    head.start (*sample, 60, 48000.0, 0.0);
+    ASSERT_EQ (head.step, 1.0);
+    head.position = 3000;
+    head.fraction = std::nextafter (1.0, 0.0);
+
+    for (const int count : { 1, 2, 9 }) // ends on the rounding, or reads at the frame after it
+    {
+        velmo::Head reader = head, skipper = head;
+        const auto output = render (reader, count);
+        skipper.skip (count);
+        EXPECT_EQ (reader.position, 3000 + count + 1) << count;
+        EXPECT_EQ (reader.fraction, 0.0) << count;
+        EXPECT_EQ (skipper.position, reader.position) << count;
+        EXPECT_EQ (skipper.fraction, reader.fraction) << count;
+
+        velmo::Head landed = head;
+        landed.position = 3002;
+        landed.fraction = 0.0;
+        const auto expected = render (landed, count - 1);
+        EXPECT_EQ (std::vector<float> (output.begin() + 1, output.end()), expected) << count;
+    }
+}
