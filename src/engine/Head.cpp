@@ -21,6 +21,19 @@ alignas (64) constexpr float zeroDeltas[maxTaps] {};
 
 static_assert (resampling::rowLength (resampling::SincTable::taps) == resampling::SincTable::taps);
 
+// Row lengths that readers are compiled for: 32 is the sinc table's, whose rows lie side by side
+// and are read at steps of at most 1; 40 to 64 are stretch kernels', whose rows each have their
+// delta row after them.
+constexpr bool isSincTableLength (int length) noexcept
+{
+    return length == resampling::SincTable::taps;
+}
+
+constexpr int fixedStride (int length) noexcept
+{
+    return isSincTableLength (length) ? length : 2 * length;
+}
+
 // Taps are summed `width` lanes at a time: eight (AVX) where the processor has AVX2 with FMA, else
 // four (SSE). Vectors are only ever passed by reference: by value, a 32-byte vector would be
 // passed differently by code compiled with and without AVX.
@@ -196,7 +209,7 @@ template <typename Vector>
 // Reads a head's output samples, `width` at a time. Coefficients come from the head's rows
 // interpolated with their delta rows, or, on the slow path for heads without a matching kernel,
 // are computed for every output sample into a row on the stack. `fixedLength` is the row length
-// when known at compile time (0: the head's).
+// when known at compile time (0: the head's); it fixes the row stride too (fixedStride).
 //
 // Each sample's lane sums are folded into its group's totals as soon as its neighbour's are
 // there (adding neighbouring lanes of two samples, then of two pairs), so that the sums stay in
@@ -213,7 +226,8 @@ public:
           advance (headToRead, scale),
           rows (headToRead.rows), deltas (headToRead.deltas), readLeft (headToRead.readLeft),
           readRight (headToRead.readRight), gain (headToRead.gain),
-          length (fixedLength > 0 ? fixedLength : headToRead.rowLength), position (headToRead.position),
+          length (fixedLength > 0 ? fixedLength : headToRead.rowLength),
+          stride (fixedLength > 0 ? fixedStride (fixedLength) : headToRead.rowStride), position (headToRead.position),
           fraction { headToRead.fraction * scale, headToRead.fraction * scale }
     {
     }
@@ -324,8 +338,8 @@ private:
             }
 
             const double g = fraction[0]; // in rows
-            coefficients = rows + row * length;
-            coefficientDeltas = deltas + row * length;
+            coefficients = rows + row * stride;
+            coefficientDeltas = deltas + row * stride;
             blend = (float) (g - std::floor (g));
         }
 
@@ -343,13 +357,14 @@ private:
     const double scale;
     const std::ptrdiff_t phases;
     // Table readers settle the fraction themselves: it came out at one when its row is `phases`.
-    const Advance<fixedLength == resampling::SincTable::taps, ! computeCoefficients> advance;
+    const Advance<isSincTableLength (fixedLength), ! computeCoefficients> advance;
     const float* const rows;
     const float* const deltas;
     const float* const readLeft;
     const float* const readRight;
     const float gain;
     const int length;
+    const int stride;
     std::ptrdiff_t position; // as wide as a pointer, for the read pointers
     Fraction fraction; // in units of 1 / scale
     alignas (64) float scratch[computeCoefficients ? maxTaps : 1] {}; // the taps past head.taps stay 0
@@ -384,6 +399,9 @@ Reader readerFor (const Head& head) noexcept
 
     if (head.perSample)
         return reader<stereo, true, 0> (wide);
+
+    if (head.rowStride != fixedStride (head.rowLength))
+        return reader<stereo, false, 0> (wide);
 
     switch (head.rowLength)
     {
@@ -441,6 +459,7 @@ void Head::start (const Sample& sampleToRead, int note, double outputRate, doubl
         gain = (float) (sampleToRead.gain * fadeValue / factor);
         rows = nullptr;
         deltas = nullptr;
+        rowStride = 0;
         phases = 0.0;
 
         if (juce::exactlyEqual (sampleToRead.kernels.outputRate, outputRate))
@@ -449,8 +468,9 @@ void Head::start (const Sample& sampleToRead, int note, double outputRate, doubl
             {
                 if (kernel.taps == taps && std::abs (kernel.factor - factor) <= 1.0e-9 * factor)
                 {
-                    rows = kernel.coefficients.data();
-                    deltas = kernel.deltas.data();
+                    rows = kernel.coefficients (0);
+                    deltas = kernel.deltas (0);
+                    rowStride = kernel.rowStride();
                     phases = StretchKernel::phases;
                     break;
                 }
@@ -465,6 +485,7 @@ void Head::start (const Sample& sampleToRead, int note, double outputRate, doubl
         factor = 1.0;
         rows = table.rows;
         deltas = table.deltas;
+        rowStride = rowLength;
         phases = resampling::SincTable::phases;
     }
 

@@ -21,6 +21,7 @@ struct Head
 
     const float* rows = nullptr;   // coefficient rows: sinc table or stretch kernel; null when perSample
     const float* deltas = nullptr; // their delta rows
+    int rowStride = 0;             // floats from one row to the next, for both
     double phases = 0.0;           // rows per unit of fraction: 256, 512, or 0 when perSample
     bool perSample = false;
     double factor = 1.0; // 1 for the sinc table, else the stretch factor

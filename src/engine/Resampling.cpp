@@ -184,14 +184,19 @@ StretchKernel makeKernel (double factor, int taps)
     StretchKernel kernel;
     kernel.factor = factor;
     kernel.taps = taps;
-    kernel.coefficients.resize ((size_t) ((rows + 1) * length));
-    kernel.deltas.resize ((size_t) (rows * length));
+    kernel.rowLength = length;
+    kernel.rows.resize ((size_t) ((2 * rows + 1) * length));
 
     for (int p = 0; p <= rows; ++p)
-        resampling::stretchedCoefficients (factor, taps, double (p) / rows, kernel.coefficients.data() + p * length);
+        resampling::stretchedCoefficients (factor, taps, double (p) / rows, kernel.rows.data() + 2 * p * length);
 
-    for (size_t i = 0; i < kernel.deltas.size(); ++i)
-        kernel.deltas[i] = kernel.coefficients[i + (size_t) length] - kernel.coefficients[i];
+    for (int p = 0; p < rows; ++p)
+    {
+        float* delta = kernel.rows.data() + (2 * p + 1) * length;
+
+        for (int k = 0; k < length; ++k)
+            delta[k] = kernel.coefficients (p + 1)[k] - kernel.coefficients (p)[k];
+    }
 
     return kernel;
 }

@@ -38,9 +38,9 @@ struct LoopPoints
 };
 
 // A low-pass interpolation kernel for reading a level faster than its own rate (1 < factor <= 2
-// level frames per output sample). Row p belongs to the fraction p / phases; both arrays hold
-// rows of resampling::rowLength (taps) floats, zero past `taps`: phases + 1 coefficient rows and
-// phases delta rows (row p + 1 minus row p).
+// level frames per output sample). Coefficient row p belongs to the fraction p / phases; there
+// are phases + 1 of them, and phases delta rows (coefficient row p + 1 minus row p). Every row
+// holds resampling::rowLength (taps) floats, zero past `taps`.
 struct StretchKernel
 {
     static constexpr int phases = 512;
@@ -49,9 +49,19 @@ struct StretchKernel
     using Rows = std::vector<float, AlignedAllocator<float, 64>>;
 
     double factor = 1.0;
-    int taps = 0; // 36..64, a multiple of 4
-    Rows coefficients;
-    Rows deltas;
+    int taps = 0;      // 36..64, a multiple of 4
+    int rowLength = 0; // resampling::rowLength (taps)
+
+    // Each coefficient row followed by its delta row, and coefficient row `phases` last: a head
+    // reads a row and its delta row for every output sample, and side by side they come into
+    // the cache together.
+    Rows rows;
+
+    const float* coefficients (int p) const noexcept { return rows.data() + 2 * p * rowLength; }
+    const float* deltas (int p) const noexcept { return coefficients (p) + rowLength; }
+
+    // Floats from one coefficient row to the next.
+    int rowStride() const noexcept { return 2 * rowLength; }
 };
 
 // The kernels of one sample for one output rate, at most one per semitone class.

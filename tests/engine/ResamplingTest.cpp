@@ -150,14 +150,21 @@ TEST (Resampling, KernelsCoverEverySemitoneClassForTheOutputRate)
         EXPECT_EQ (kernel.taps, tapsForStep (kernel.factor));
         const int length = rowLength (kernel.taps);
         EXPECT_EQ (length % 8, 0);
-        EXPECT_EQ (kernel.coefficients.size(), (size_t) (513 * length));
-        EXPECT_EQ (kernel.deltas.size(), (size_t) (512 * length));
+        EXPECT_EQ (kernel.rowLength, length);
+        EXPECT_EQ (kernel.rows.size(), (size_t) (1025 * length));
 
-        for (size_t i = 0; i < kernel.coefficients.size(); ++i)
-            if ((int) i % length >= kernel.taps)
-            {
-                ASSERT_EQ (kernel.coefficients[i], 0.0f) << i;
-            }
+        for (int p = 0; p <= 512; ++p)
+        {
+            std::vector<float> expected ((size_t) length);
+            stretchedCoefficients (kernel.factor, kernel.taps, p / 512.0, expected.data());
+            ASSERT_TRUE (std::equal (expected.begin(), expected.end(), kernel.coefficients (p))) << p;
+
+            for (int k = 0; k < length && p < 512; ++k)
+                ASSERT_EQ (kernel.deltas (p)[k], kernel.coefficients (p + 1)[k] - kernel.coefficients (p)[k]) << p;
+
+            for (int k = kernel.taps; k < length; ++k)
+                ASSERT_EQ (kernel.coefficients (p)[k], 0.0f) << p;
+        }
     }
 
     // The root itself reads at step 1 or 2 depending on the octave, so its class holds factor 2.
