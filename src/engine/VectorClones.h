@@ -10,7 +10,10 @@
 // A loop written for the vector width itself instead comes in two functions: the one marked
 // VELMO_WIDE_VECTORS, compiled for AVX2 with FMA, may be called only when
 // velmo::wideVectors() is true; the other, compiled for the baseline, everywhere.
-#if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__) && defined(__linux__)
+//
+// Builds with VELMO_BASELINE_VECTORS defined keep only the baseline versions, so that tests can
+// check them on a processor that has AVX2.
+#if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__) && defined(__linux__) && ! defined(VELMO_BASELINE_VECTORS)
  #define VELMO_HAS_WIDE_VECTORS 1
  #define VELMO_WIDE_VECTORS __attribute__ ((target ("arch=x86-64-v3")))
  #if ! defined(__SANITIZE_THREAD__)
