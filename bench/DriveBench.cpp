@@ -1,5 +1,6 @@
 // One layer's drive over a 256-sample chunk of a stereo tone at 48 kHz, in the voices' 64-sample
 // pieces. The whole block renders 48 layers, and the drive should add at most about 15% to it.
+#include "ChunkInPieces.h"
 #include "engine/Drive.h"
 
 #include <benchmark/benchmark.h>
@@ -11,7 +12,7 @@ static void driveChunk (benchmark::State& state)
 {
     constexpr int chunk = 256;
     constexpr int piece = 64;
-    std::array<float, chunk> left {}, right {}, gain {}, mix {}, sourceLeft {}, sourceRight {};
+    std::array<float, chunk> gain {}, mix {}, sourceLeft {}, sourceRight {};
     gain.fill (std::pow (10.0f, (float) state.range (0) / 20.0f));
     mix.fill (1.0f);
 
@@ -24,19 +25,8 @@ static void driveChunk (benchmark::State& state)
     velmo::Drive drive;
     drive.prepare (48000.0);
 
-    for (auto _ : state)
-    {
-        left = sourceLeft;
-        right = sourceRight;
-
-        for (int i = 0; i < chunk; i += piece)
-            drive.process (left.data() + i, right.data() + i, gain.data() + i, mix.data() + i, piece);
-
-        benchmark::DoNotOptimize (left.data());
-        benchmark::DoNotOptimize (right.data());
-    }
-
-    state.SetItemsProcessed (state.iterations() * chunk);
+    processChunkInPieces (state, sourceLeft, sourceRight, piece, [&] (float* left, float* right, int first)
+                          { drive.process (left, right, gain.data() + first, mix.data() + first, piece); });
 }
 
 BENCHMARK (driveChunk)->Arg (6)->Arg (24)->Unit (benchmark::kNanosecond);

@@ -1,6 +1,7 @@
 // One voice's filter over a 256-sample chunk of stereo noise at 48 kHz, in the voices' 64-sample
 // pieces, with a new cutoff and resonance for every group of samples as a note with its filter
 // envelope and LFO gives it.
+#include "ChunkInPieces.h"
 #include "engine/VoiceFilter.h"
 
 #include <benchmark/benchmark.h>
@@ -14,7 +15,7 @@ static void voiceFilterChunk (benchmark::State& state)
     constexpr int chunk = 256;
     constexpr int piece = 64;
     constexpr int groups = chunk / velmo::VoiceFilter::groupLength;
-    std::array<float, chunk> left {}, right {}, sourceLeft {}, sourceRight {}, slope {};
+    std::array<float, chunk> sourceLeft {}, sourceRight {}, slope {};
     std::array<double, groups> octaves {}; // log2 Hz
     std::array<float, groups> resonance {};
     juce::Random random (3);
@@ -33,21 +34,12 @@ static void voiceFilterChunk (benchmark::State& state)
     velmo::VoiceFilter filter;
     filter.setSampleRate (48000.0);
 
-    for (auto _ : state)
-    {
-        left = sourceLeft;
-        right = sourceRight;
-
-        for (int i = 0; i < chunk; i += piece)
-            filter.processGroups (left.data() + i, right.data() + i, slope.data() + i, piece,
-                                  octaves.data() + i / velmo::VoiceFilter::groupLength,
-                                  resonance.data() + i / velmo::VoiceFilter::groupLength);
-
-        benchmark::DoNotOptimize (left.data());
-        benchmark::DoNotOptimize (right.data());
-    }
-
-    state.SetItemsProcessed (state.iterations() * chunk);
+    processChunkInPieces (state, sourceLeft, sourceRight, piece, [&] (float* left, float* right, int first)
+                          {
+                              const int group = first / velmo::VoiceFilter::groupLength;
+                              filter.processGroups (left, right, slope.data() + first, piece, octaves.data() + group,
+                                                    resonance.data() + group);
+                          });
 }
 
 BENCHMARK (voiceFilterChunk)->Unit (benchmark::kNanosecond);

@@ -382,7 +382,7 @@ void readNarrow (Head& head, float* left, float* right, int count) noexcept
     SampleReader<4, stereo, computeCoefficients, fixedLength> (head).read (left, right, count);
 }
 
-using Reader = void (*) (Head&, float*, float*, int) noexcept;
+using Reader = Head::Reader;
 
 template <bool stereo, bool computeCoefficients, int fixedLength>
 Reader reader (bool wide) noexcept
@@ -503,6 +503,7 @@ void Head::start (const Sample& sampleToRead, int note, double outputRate, doubl
     position = (int) c;
     fraction = c - position;
 
+    reader = readRight != nullptr ? readerFor<true> (*this) : readerFor<false> (*this);
     sample = &sampleToRead;
 }
 
@@ -515,7 +516,6 @@ void Head::read (float* left, float* right, int count) noexcept
         return;
     }
 
-    const Reader reader = readRight != nullptr ? readerFor<true> (*this) : readerFor<false> (*this);
     reader (*this, left, right, count);
 }
 

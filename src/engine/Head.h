@@ -42,6 +42,10 @@ struct Head
     float gain = 0.0f; // sample gain x fade / factor
     float fade = 0.0f; // 1 up to 48 semitones from the root, falling to 0 at 60
 
+    // The reading loop for this head's channels, rows and processor, chosen when it starts.
+    using Reader = void (*) (Head&, float*, float*, int) noexcept;
+    Reader reader = nullptr;
+
     // Starts the head on `note` for `outputRate` output samples per second, at source frame
     // `startFrame` (clamped to 0..loopStart). Leaves it off when the note cannot sound: no output
     // rate, the empty sample, 60 or more semitones from the root, or a pitch too high to read

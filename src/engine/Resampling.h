@@ -69,7 +69,8 @@ void stretchedCoefficients (double factor, int taps, double fraction, float* out
 } // namespace resampling
 
 // Replaces the sample's stretch kernels by the set for `outputRate`: one kernel per semitone
-// class whose reading factor falls within (1, 2], rows padded to rowLength (taps). Called off the audio thread: by the patch
-// loader before it publishes a sample, and while no block renders for a new output rate.
+// class whose reading factor falls within (1, 2], rows padded to rowLength (taps). Called off
+// the audio thread: by the patch loader before it publishes a sample, and while no block renders
+// for a new output rate.
 void prepareStretchKernels (Sample& sample, double outputRate);
 } // namespace velmo
