@@ -1,11 +1,10 @@
 #include "patches/PatchLibrary.h"
 
+#include "kit/FileReading.h"
 #include "patches/SlotRule.h"
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 namespace velmo
 {
@@ -14,31 +13,6 @@ namespace
 constexpr juce::int64 maxJsonBytes = 1048576;       // 1 MiB
 constexpr juce::int64 maxAudioBytes = 2147483648LL; // 2 GiB
 constexpr const char* audioExtensions = "wav;wave;aif;aiff;aifc";
-
-// Regular files only, after following symbolic links: a named pipe or a device named like a
-// patch file would pass an existence test and then block or never end a read.
-bool isRegularFile (const juce::File& file)
-{
-    std::error_code ignored;
-    const std::filesystem::path path (reinterpret_cast<const char8_t*> (file.getFullPathName().toRawUTF8()));
-    return std::filesystem::is_regular_file (path, ignored);
-}
-
-// At most maxBytes of a regular file, even when it has grown since its size was taken.
-bool readAtMost (const juce::File& file, juce::int64 maxBytes, juce::MemoryBlock& data)
-{
-    if (! isRegularFile (file))
-        return false;
-
-    juce::FileInputStream in (file);
-
-    if (! in.openedOk())
-        return false;
-
-    data.reset();
-    in.readIntoMemoryBlock (data, static_cast<ssize_t> (maxBytes));
-    return true;
-}
 
 std::shared_ptr<const PatchSource> refuse (juce::String* error, const char* reason)
 {
@@ -84,7 +58,7 @@ void PatchLibrary::scan()
     {
         auto json = child.getChildFile ("patch.json");
 
-        if (! isRegularFile (json))
+        if (! quv::isRegularFile (json))
             continue;
 
         auto files = child.findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, false, "*");
@@ -92,7 +66,7 @@ void PatchLibrary::scan()
         files.sort (order);
 
         const auto audio = std::find_if (files.begin(), files.end(), [] (const juce::File& file)
-                                         { return file.hasFileExtension (audioExtensions) && isRegularFile (file); });
+                                         { return file.hasFileExtension (audioExtensions) && quv::isRegularFile (file); });
 
         if (audio != files.end())
             entries.push_back ({ child.getFileName(), std::move (json), *audio });
@@ -117,19 +91,19 @@ std::shared_ptr<const PatchSource> PatchLibrary::loadSource (int slot, juce::Str
 
     const auto& entry = entries[static_cast<size_t> (slot)];
 
-    if (! isRegularFile (entry.json) || entry.json.getSize() > maxJsonBytes)
+    if (! quv::isRegularFile (entry.json) || entry.json.getSize() > maxJsonBytes)
         return refuse (error, "patch.json is missing or too big");
 
     const auto audioBytes = entry.audio.getSize();
 
-    if (! isRegularFile (entry.audio) || audioBytes > maxAudioBytes)
+    if (! quv::isRegularFile (entry.audio) || audioBytes > maxAudioBytes)
         return refuse (error, "the audio file is missing or too big");
 
     // Like loading it as a string, a "patch.json" that can't be read is simply empty text.
     juce::MemoryBlock jsonData, audioData;
-    readAtMost (entry.json, maxJsonBytes, jsonData);
+    quv::readAtMost (entry.json, maxJsonBytes, jsonData);
 
-    if (! readAtMost (entry.audio, audioBytes, audioData) || static_cast<juce::int64> (audioData.getSize()) != audioBytes)
+    if (! quv::readAtMost (entry.audio, audioBytes, audioData) || static_cast<juce::int64> (audioData.getSize()) != audioBytes)
         return refuse (error, "the audio file couldn't be read");
 
     const auto jsonText = juce::String::createStringFromData (jsonData.getData(), static_cast<int> (jsonData.getSize()));
