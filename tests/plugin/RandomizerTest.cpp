@@ -226,6 +226,8 @@ TEST (RandomizerTest, SweepStaysInRangeAndRepeatsBitForBit)
     Values current;
     for (size_t i = 0; i < PluginProcessor::rawValueIds.size(); ++i)
         current[PluginProcessor::rawValueIds[i]] = 0.25f + (float) i;
+    current["patch_a"] = 0.0f;
+    current["patch_b"] = 1.0f;
 
     const std::pair<const char*, std::pair<double, double>> ranges[] = {
         { "balance", { -70, 70 } },       { "cutoff", { 1500, 22000 } },      { "drive", { 0, 6 } },
@@ -244,8 +246,6 @@ TEST (RandomizerTest, SweepStaysInRangeAndRepeatsBitForBit)
     {
         SCOPED_TRACE (juce::String (seed));
         const float sync = (float) (seed % 2);
-        current["patch_a"] = 0.0f;
-        current["patch_b"] = 1.0f;
         current["delay_sync"] = current["lfo_sync"] = sync;
         const auto r = velmo::randomizeControls (seed, current, states);
         ASSERT_TRUE (bitIdentical (r, velmo::randomizeControls (seed, current, states)));
