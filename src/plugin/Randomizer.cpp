@@ -49,8 +49,9 @@ enum Draw
     numFixedDraws
 };
 
-// A value that is non-zero only this share of the time, for the envelope amounts and the depth.
-constexpr double chanceOfZero = 0.6;
+// Where the chance draws split: a filter envelope below it (60 % of sounds), an LFO depth and a
+// filter attack only from it on (40 %).
+constexpr double chanceSplit = 0.6;
 
 float valueOr (const std::map<juce::String, float>& values, const char* id, float fallback)
 {
@@ -104,12 +105,12 @@ float layerBPitch (double u)
 float filterEnvelope (float cutoff, double chance, double amount)
 {
     if (cutoff <= 6000.0f)
-        return chance < chanceOfZero ? linear (amount, 0.5, 2.5) : 0.0f;
+        return chance < chanceSplit ? linear (amount, 0.5, 2.5) : 0.0f;
 
     if (cutoff >= 8000.0f)
     {
         const double deepest = std::max (-2.0, std::log2 (2000.0 / cutoff));
-        if (chance < chanceOfZero && deepest <= -0.5)
+        if (chance < chanceSplit && deepest <= -0.5)
             return floatWithin ((0.5 + deepest) * amount - 0.5, deepest, -0.5);
     }
 
@@ -131,7 +132,7 @@ void pickPatches (std::map<juce::String, float>& result, double drawA, double dr
     const auto [playingA, playingB] = resolveSlots ((int) std::lroundf (valueOr (current, "patch_a", 0.0f)),
                                                     (int) std::lroundf (valueOr (current, "patch_b", 1.0f)),
                                                     states);
-    auto candidatesA = without (usable, playingA, playingA);
+    const auto candidatesA = without (usable, playingA, playingA);
     const int newA = pickWith (drawA, candidatesA.empty() ? usable : candidatesA);
     result["patch_a"] = (float) newA;
 
@@ -194,7 +195,7 @@ std::map<juce::String, float> randomizeControls (juce::uint64 seed,
     result["rev_mix"] = linear (u[revMixDraw], 30.0, decay > 9.0f ? 65.0 : 80.0);
     result["filter_decay"] = exponential (u[filterDecayDraw], 300.0, 4.321928094887363, 6000.0);
 
-    const float lfoDepth = u[lfoDepthChanceDraw] < chanceOfZero ? 0.0f : linear (u[lfoDepthAmountDraw], 0.3, 1.5);
+    const float lfoDepth = u[lfoDepthChanceDraw] < chanceSplit ? 0.0f : linear (u[lfoDepthAmountDraw], 0.3, 1.5);
     result["lfo_depth"] = lfoDepth;
     if (valueOr (current, "lfo_sync", 0.0f) >= 0.5f)
         result["lfo_div"] = (float) pickWith (u[lfoDivDraw], randomLfoDivisions);
@@ -202,7 +203,7 @@ std::map<juce::String, float> randomizeControls (juce::uint64 seed,
         result["lfo_rate"] = exponential (u[lfoRateDraw], 0.05, 4.321928094887363, 1.0);
     result["lfo_shape"] = u[lfoShapeDraw] < 0.5 ? 0.0f : 1.0f;
 
-    result["filter_attack"] = u[filterAttackChanceDraw] < chanceOfZero
+    result["filter_attack"] = u[filterAttackChanceDraw] < chanceSplit
                                   ? 0.0f
                                   : exponential (generator.uniform(), 100.0, 5.321928094887363, 4000.0);
 
