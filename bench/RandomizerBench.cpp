@@ -1,0 +1,84 @@
+// The randomize button: the pure function alone (budget 50 us), and the button's whole job on a
+// real processor (budget 1 ms): reading the current values and slot states, drawing the sound and
+// setting every changed parameter inside change gestures.
+#include "PatchWriter.h"
+#include "plugin/PluginProcessor.h"
+#include "plugin/Randomizer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+namespace
+{
+// The plain value of every parameter, as the kit's snapshot holds them.
+std::map<juce::String, float> plainValues (const PluginProcessor& processor)
+{
+    std::map<juce::String, float> values;
+    for (size_t i = 0; i < PluginProcessor::rawValueIds.size(); ++i)
+        values[PluginProcessor::rawValueIds[i]] = processor.raw ((int) i);
+    return values;
+}
+
+std::vector<velmo::SlotState> copyStates (const PluginProcessor& processor)
+{
+    std::vector<velmo::SlotState> states;
+    for (const auto& state : processor.patchLoader.slotStates)
+        states.push_back (state.load());
+    return states;
+}
+
+void randomizeControls (benchmark::State& state)
+{
+    const PluginProcessor processor { juce::File() };
+    const auto current = plainValues (processor);
+    std::vector<velmo::SlotState> states (velmo::numSlots, velmo::SlotState::noPatch);
+    std::fill_n (states.begin(), 29, velmo::SlotState::usable);
+
+    juce::uint64 seed = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize (velmo::randomizeControls (seed++, current, states));
+}
+
+void randomizeClick (benchmark::State& state)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                            .getChildFile ("velmo-bench-" + juce::Uuid().toString());
+    velmo::tools::PatchAudio audio;
+    audio.samples.setSize (1, 12000);
+    for (int i = 0; i < audio.samples.getNumSamples(); ++i)
+        audio.samples.setSample (0, i, 0.5f * (float) std::sin (0.05 * i));
+    for (int i = 0; i < 29; ++i)
+        velmo::tools::writePatch (folder.getChildFile ("patch " + juce::String (i)), audio, velmo::PatchInfo {});
+
+    {
+        PluginProcessor processor (folder);
+        for (auto _ : state)
+        {
+            const auto seed = (juce::uint64) juce::Time::getHighResolutionTicks()
+                              ^ ((juce::uint64) (juce::uint32) juce::Random::getSystemRandom().nextInt() << 32
+                                 | (juce::uint32) juce::Random::getSystemRandom().nextInt());
+            processor.patchLoader.getPatchNames();
+            const auto current = plainValues (processor);
+            const auto next = velmo::randomizeControls (seed, current, copyStates (processor));
+
+            std::vector<std::pair<juce::RangedAudioParameter*, float>> changes;
+            for (const auto& [id, value] : next)
+                if (const auto found = current.find (id); found == current.end() || ! juce::exactlyEqual (found->second, value))
+                    if (auto* parameter = processor.parameters.getParameter (id))
+                        changes.emplace_back (parameter, value);
+
+            for (const auto& change : changes)
+                change.first->beginChangeGesture();
+            for (const auto& [parameter, value] : changes)
+                parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+            for (const auto& change : changes)
+                change.first->endChangeGesture();
+        }
+    }
+    folder.deleteRecursively();
+}
+} // namespace
+
+BENCHMARK (randomizeControls)->Unit (benchmark::kMicrosecond);
+BENCHMARK (randomizeClick)->Unit (benchmark::kMicrosecond);
