@@ -12,20 +12,15 @@ namespace quv
 {
 namespace
 {
-const juce::Identifier idProp { "id" };
-const juce::Identifier valueProp { "value" };
-
-void readParam (const juce::XmlElement& element, Snapshot& values)
+void readParam (const juce::XmlElement& param, Snapshot& values)
 {
-    // Read as a tree, so attribute values pass through juce::var's text-to-number reading.
-    const auto param = juce::ValueTree::fromXml (element);
-
-    if (! param.hasProperty (idProp) || ! param.hasProperty (valueProp))
+    if (! param.hasAttribute ("id") || ! param.hasAttribute ("value"))
         return;
 
-    // JUCE reads "nan" and "inf" as numbers; neither may reach a parameter.
-    const auto value = static_cast<float> (static_cast<double> (param[valueProp]));
-    values[param[idProp].toString()] = std::isfinite (value) ? value : 0.0f;
+    // Through juce::var's reading of text as a number: text that is no number reads as 0. It
+    // reads "nan" and "inf" too, and neither may reach a parameter.
+    const auto value = static_cast<float> (static_cast<double> (juce::var (param.getStringAttribute ("value"))));
+    values[param.getStringAttribute ("id")] = std::isfinite (value) ? value : 0.0f;
 }
 
 // The extras text when the element passes every rule, else empty.

@@ -138,12 +138,32 @@ bool skipStartTag (Text& p, bool& selfClosing)
     }
 }
 
+// "<!DOCTYPE" or "<!ENTITY" anywhere, in any letter case, even inside a comment.
+bool holdsDeclaration (const juce::String& text)
+{
+    const auto startsDeclaration = [] (const char* p, const char* keyword)
+    {
+        for (; *keyword != 0; ++p, ++keyword)
+            if ((*p | 0x20) != (*keyword | 0x20))
+                return false;
+        return true;
+    };
+
+    // Byte by byte: every byte of a multi-byte UTF-8 character is above 0x7f, so none is
+    // taken for part of an ASCII keyword.
+    for (const char* p = text.toRawUTF8(); (p = std::strchr (p, '<')) != nullptr; ++p)
+        if (p[1] == '!' && (startsDeclaration (p + 2, "doctype") || startsDeclaration (p + 2, "entity")))
+            return true;
+
+    return false;
+}
+
 // Walks the text as JUCE's parser reads it, up to the end of the first element: sections are
 // skipped, a close tag ends the innermost open element whatever its name, and text between
 // tags may hold only references that read as text.
 bool isSafeToParse (const juce::String& text)
 {
-    if (text.containsIgnoreCase ("<!DOCTYPE") || text.containsIgnoreCase ("<!ENTITY"))
+    if (holdsDeclaration (text))
         return false;
 
     int depth = 0;
