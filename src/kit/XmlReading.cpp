@@ -21,6 +21,9 @@ constexpr Section sections[] = { { "<!--", "-->" }, { "<?", "?>" }, { "<![CDATA[
 
 const Section* sectionAt (Text p)
 {
+    if (p[1] != '!' && p[1] != '?')
+        return nullptr;
+
     for (const auto& section : sections)
         if (p.compareUpTo (juce::CharPointer_ASCII (section.open), (int) std::strlen (section.open)) == 0)
             return &section;
@@ -40,10 +43,29 @@ bool skipPast (Text& p, const char* end)
     return true;
 }
 
-// The characters JUCE's parser allows in tag and attribute names.
+// The characters JUCE's parser allows in tag and attribute names: below 160 by a fixed table,
+// above by the C library, as there.
 bool isNameCharacter (juce::juce_wchar c)
 {
-    return juce::CharacterFunctions::isLetterOrDigit (c) || c == '_' || c == '-' || c == ':' || c == '.';
+    if (c >= 160)
+        return juce::CharacterFunctions::isLetterOrDigit (c);
+
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+           || c == '_' || c == '-' || c == ':' || c == '.';
+}
+
+// Blanks between a tag's parts. The parser asks the C library about every character; where the
+// locale makes it count more characters as blanks, this refuses a tag the parser reads.
+Text skipBlanks (Text p)
+{
+    for (;; ++p)
+    {
+        const auto c = *p;
+        const bool blank = c < 128 ? (c == ' ' || (c >= '\t' && c <= '\r')) : juce::CharacterFunctions::isWhitespace (c);
+
+        if (! blank)
+            return p;
+    }
 }
 
 bool skipName (Text& p)
@@ -102,7 +124,7 @@ bool skipStartTag (Text& p, bool& selfClosing)
 
     for (;;)
     {
-        p = p.findEndOfWhitespace();
+        p = skipBlanks (p);
 
         if (*p == '>' || (*p == '/' && p[1] == '>'))
         {
@@ -114,11 +136,11 @@ bool skipStartTag (Text& p, bool& selfClosing)
         if (! skipName (p))
             return false;
 
-        p = p.findEndOfWhitespace();
+        p = skipBlanks (p);
         if (*p != '=')
             return false;
 
-        p = (p + 1).findEndOfWhitespace();
+        p = skipBlanks (p + 1);
         const auto quote = *p;
         if (quote != '"' && quote != '\'')
             return false;
