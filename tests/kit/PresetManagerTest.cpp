@@ -208,7 +208,7 @@ TEST_F (PresetFiles, ReadPresetRefusesFilesBeforeParsingThem)
         { "a FIFO", [&] { return fixtures::makeFifo (file); }, false, file },
         { "a link to a device that never ends", [&] { return fixtures::makeLink (juce::File ("/dev/zero"), file); }, false, {} },
         { "40,000 nested elements", [&] { return write (presetDocument (nested (40000))); }, false, {} },
-        { "a self-referencing entity", [&] { return write ("<!DOCTYPE a [<!ENTITY a \"&a;&a;\">]><a>&a;</a>"); }, false, {} },
+        { "a self-referencing entity", [&] { return write ("<!DOCTYPE QuvPreset [<!ENTITY a \"&a;&a;\">]><QuvPreset>&a;</QuvPreset>"); }, false, {} },
         { "a document type naming another file",
           [&] { return write ("<!DOCTYPE QuvPreset SYSTEM \"" + pipe.getFullPathName() + "\"><QuvPreset>&e;</QuvPreset>"); }, false, pipe },
     };
