@@ -189,11 +189,12 @@ TEST_F (FactoryPresets, FilesAreLaidOutAsPublished)
 
 TEST_F (FactoryPresets, BuilderSkipsWhatGivesNoPreset)
 {
+    const auto deep = "<QuvPreset name=\"Deep\">" + juce::String::repeatedString ("<a>", 40).toStdString() + "</QuvPreset>";
     const std::vector<quv::PresetManager::Resource> resources = {
         { "3-b.quvpreset", "<QuvPreset name=\"B\"><Param id=\"cutoff\" value=\"300\"/></QuvPreset>" },
         { "01-broken.quvpreset", "<QuvPreset name=\"Broken\"><Param" },
         { "02-other.quvpreset", "<Other name=\"Other\"/>" },
-        { "04-deep.quvpreset", "<QuvPreset name=\"Deep\">" + juce::String::repeatedString ("<a>", 40).toStdString() + "</QuvPreset>" },
+        { "04-deep.quvpreset", deep },
         { "05-empty.quvpreset", {} },
         { "10-c.quvpreset", "<QuvPreset/>" },
         { "2-a.quvpreset", "<QuvPreset name=\"A\"/>" },
