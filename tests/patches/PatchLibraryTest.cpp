@@ -3,17 +3,15 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <chrono>
 #include <functional>
-#include <future>
 
 namespace
 {
 using fixtures::operator/;
+using fixtures::makeFifo;
+using fixtures::makeLink;
+using fixtures::makeSparse;
+using fixtures::runBesideFifo;
 using fixtures::TempFolder;
 using fixtures::writeSimplePatch;
 
@@ -37,33 +35,6 @@ juce::String loadError (const velmo::PatchLibrary& library, int slot)
     juce::String error;
     EXPECT_EQ (library.loadSource (slot, &error), nullptr);
     return error;
-}
-
-bool makeFifo (const juce::File& file)
-{
-    return mkfifo (file.getFullPathName().toRawUTF8(), 0644) == 0;
-}
-
-bool makeLink (const juce::File& target, const juce::File& link)
-{
-    return target.createSymbolicLink (link, true);
-}
-
-// Runs a load that must not touch a FIFO. Should it block on one anyway, the FIFO's write end
-// is opened and closed after 5 seconds so the read ends and the test fails instead of hanging.
-juce::String loadErrorBesideFifo (const velmo::PatchLibrary& library, const juce::File& fifo)
-{
-    auto result = std::async (std::launch::async, [&] { return loadError (library, 0); });
-
-    if (result.wait_for (std::chrono::seconds (5)) == std::future_status::timeout)
-    {
-        ADD_FAILURE() << "the load blocked on a FIFO";
-        const int fd = open (fifo.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK);
-        if (fd >= 0)
-            close (fd);
-    }
-
-    return result.get();
 }
 
 TEST (PatchLibrary, FolderIsTheCommonApplicationDataChild)
@@ -233,7 +204,7 @@ TEST (PatchLibrary, NeverOpensPipesOrDevices)
     const auto audio = temp / "Pipe audio" / "b.wav";
     ASSERT_TRUE (audio.deleteFile());
     ASSERT_TRUE (makeFifo (audio));
-    EXPECT_EQ (loadErrorBesideFifo (library, audio), "the audio file is missing or too big");
+    EXPECT_EQ (runBesideFifo ([&] { return loadError (library, 0); }, audio), "the audio file is missing or too big");
 
     ASSERT_TRUE (audio.deleteFile());
     ASSERT_TRUE (makeLink (juce::File ("/dev/zero"), audio));
@@ -242,16 +213,7 @@ TEST (PatchLibrary, NeverOpensPipesOrDevices)
     const auto json = temp / "Pipe audio" / "patch.json";
     ASSERT_TRUE (json.deleteFile());
     ASSERT_TRUE (makeFifo (json));
-    EXPECT_EQ (loadErrorBesideFifo (library, json), "patch.json is missing or too big");
-}
-
-// Replaces a file with a sparse one of the given size: no disk space used, nothing to read.
-bool makeSparse (const juce::File& file, juce::int64 size)
-{
-    if (! file.deleteFile())
-        return false;
-    juce::FileOutputStream out (file);
-    return out.openedOk() && out.setPosition (size - 1) && out.writeByte (0);
+    EXPECT_EQ (runBesideFifo ([&] { return loadError (library, 0); }, json), "patch.json is missing or too big");
 }
 
 TEST (PatchLibrary, FileChecksComeBeforeReading)
