@@ -62,6 +62,7 @@ float landing (const juce::AudioParameterFloat& parameter, ExactValue exact)
     return searchOutward (exact.position, readsBack).value_or (exact.position);
 }
 
+// Through var's conversion to double, so text properties (a tree read from XML) count as numbers.
 float numberOf (const juce::ValueTree& child, const juce::Identifier& property)
 {
     return static_cast<float> (static_cast<double> (child[property]));
