@@ -64,13 +64,13 @@ TEST_F (ExactOnProcessor, CapturesCoverEveryParameterByItsId)
     {
         SCOPED_TRACE (id);
         auto& p = parameter (id);
-        EXPECT_EQ (bitsOf (snapshot.at (id)), bitsOf (p.convertFrom0to1 (p.getValue())));
+        const float fromPosition = p.convertFrom0to1 (p.getValue());
+        // A float parameter's value is the float it holds, which its position may not give back.
+        const auto* floatParameter = dynamic_cast<juce::AudioParameterFloat*> (&p);
+        EXPECT_EQ (bitsOf (snapshot.at (id)), bitsOf (fromPosition));
         EXPECT_EQ (bitsOf (exact.at (id).position), bitsOf (p.getValue()));
-        EXPECT_EQ (bitsOf (exact.at (id).value), bitsOf (p.convertFrom0to1 (p.getValue())));
+        EXPECT_EQ (bitsOf (exact.at (id).value), bitsOf (floatParameter != nullptr ? floatParameter->get() : fromPosition));
     }
-    // A float parameter's value is the float it holds, which its position may not give back.
-    EXPECT_EQ (bitsOf (exact.at ("cutoff").value),
-               bitsOf (dynamic_cast<juce::AudioParameterFloat&> (parameter ("cutoff")).get()));
 }
 
 TEST_F (ExactOnProcessor, ApplyingAFreshCaptureNotifiesNothing)
