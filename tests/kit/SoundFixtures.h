@@ -1,0 +1,41 @@
+#pragma once
+
+#include "kit/Snapshot.h"
+
+#include <bit>
+#include <cstdint>
+
+namespace kittest
+{
+// Counts the parameter changes a host would hear of.
+struct HostNotifications : juce::AudioProcessorListener
+{
+    explicit HostNotifications (juce::AudioProcessor& p) : processor (p) { processor.addListener (this); }
+    ~HostNotifications() override { processor.removeListener (this); }
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { ++count; }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    juce::AudioProcessor& processor;
+    int count = 0;
+};
+
+// Every ranged parameter to a random position, the same ones for the same seed.
+inline void scatterParameters (juce::AudioProcessor& processor, juce::int64 seed)
+{
+    juce::Random random (seed);
+    for (auto* parameter : processor.getParameters())
+        parameter->setValueNotifyingHost (random.nextFloat());
+}
+
+inline std::uint32_t bitsOf (float x) { return std::bit_cast<std::uint32_t> (x); }
+
+// Exact values equal to the bit, NaN and signed zeros included.
+inline bool sameBits (const quv::ExactValues& a, const quv::ExactValues& b)
+{
+    return std::equal (a.begin(), a.end(), b.begin(), b.end(), [] (const auto& x, const auto& y) {
+        return x.first == y.first && bitsOf (x.second.value) == bitsOf (y.second.value)
+               && bitsOf (x.second.position) == bitsOf (y.second.position);
+    });
+}
+} // namespace kittest
