@@ -2,6 +2,7 @@
 // real processor (budget 1 ms): reading the current values and slot states, drawing the sound and
 // setting every changed parameter inside change gestures.
 #include "PatchWriter.h"
+#include "kit/Snapshot.h"
 #include "plugin/PluginProcessor.h"
 #include "plugin/Randomizer.h"
 
@@ -11,13 +12,11 @@
 
 namespace
 {
-// The plain value of every parameter, as the kit's snapshot holds them.
+// The current sound as the kit captures it, in the map the randomizer takes.
 std::map<juce::String, float> plainValues (const PluginProcessor& processor)
 {
-    std::map<juce::String, float> values;
-    for (size_t i = 0; i < PluginProcessor::rawValueIds.size(); ++i)
-        values[PluginProcessor::rawValueIds[i]] = processor.raw ((int) i);
-    return values;
+    const auto snapshot = quv::captureSnapshot (processor);
+    return { snapshot.begin(), snapshot.end() };
 }
 
 std::vector<velmo::SlotState> copyStates (const PluginProcessor& processor)

@@ -14,13 +14,13 @@ namespace
 {
 void readParam (const juce::XmlElement& param, Snapshot& values)
 {
-    if (! param.hasAttribute ("id") || ! param.hasAttribute ("value"))
+    if (! param.hasAttribute (idProp) || ! param.hasAttribute (valueProp))
         return;
 
     // Through juce::var's reading of text as a number: text that is no number reads as 0. It
     // reads "nan" and "inf" too, and neither may reach a parameter.
-    const auto value = static_cast<float> (static_cast<double> (juce::var (param.getStringAttribute ("value"))));
-    values[param.getStringAttribute ("id")] = std::isfinite (value) ? value : 0.0f;
+    const auto value = static_cast<float> (static_cast<double> (juce::var (param.getStringAttribute (valueProp))));
+    values[param.getStringAttribute (idProp)] = std::isfinite (value) ? value : 0.0f;
 }
 
 // The extras text when the element passes every rule, else empty.
@@ -93,7 +93,7 @@ std::optional<PresetManager::Preset> PresetManager::parse (const juce::XmlElemen
 
     for (const auto* child : root.getChildIterator())
     {
-        if (child->getTagName() == "Param")
+        if (child->getTagName() == paramType.toString())
         {
             readParam (*child, preset.values);
         }
