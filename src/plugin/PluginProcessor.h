@@ -26,7 +26,8 @@ class PatchLoader;
 
 // The plug-in instance: owns the parameters, the sound engine and the patch library.
 // Threads: the host creates and destroys it on its main thread; the render thread calls
-// processBlock; any host thread may ask parameter texts.
+// processBlock, or processBlockBypassed while the host bypasses it; any host thread may ask
+// parameter texts.
 class PluginProcessor : public juce::AudioProcessor
 {
 public:
@@ -191,7 +192,7 @@ private:
     std::array<std::atomic<float>*, numParameters> findRawValues();
     struct LoaderForText;
 
-    // The reset and gap rule's clearing of the effects and the tail detector.
+    // Clears the effects and the tail detector: on a reset, a gap, or at the end of a bypass fade.
     void clearEffects() noexcept;
     // Delay, reverb, output level and limiter over the whole buffer; returns the larger of the
     // delay's and the reverb's peaks for the tail detector.
