@@ -26,7 +26,8 @@ class PatchLoader;
 
 // The plug-in instance: owns the parameters, the sound engine and the patch library.
 // Threads: the host creates and destroys it on its main thread; the render thread calls
-// processBlock; any host thread may ask parameter texts.
+// processBlock, or processBlockBypassed while the host bypasses it; any host thread may ask
+// parameter texts.
 class PluginProcessor : public juce::AudioProcessor
 {
 public:
@@ -62,6 +63,11 @@ public:
     void releaseResources() override;
     using juce::AudioProcessor::processBlock;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlockBypassed;
+    // The host's bypass: held notes end through their 5 ms fade tails, the output (effect tails
+    // included) fades to silence, and the sample hand-off, the published words, the pedals and
+    // the block timing keep running. Render thread, in place of processBlock.
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     double getTailLengthSeconds() const override;
     void reset() override;
     bool acceptsMidi() const override;
@@ -160,11 +166,11 @@ public:
     // The host bypass's fade: the output gain, stepped down while bypassed and back up after.
     struct BypassFade
     {
-        bool engaged = false;
-        double gain = 1.0;
-        double step = 1.0 / 240.0;
+        bool engaged = false;       // the voices were stopped for this bypass
+        double gain = 1.0;          // 1 at full level, 0 when faded out
+        double step = 1.0 / 240.0;  // gain removed per sample while bypassed
         double fadeSamples = 240.0; // 5 ms at the current rate
-        bool finished = false;
+        bool finished = false;      // the gain reached 0 and the effects were cleared
     } bypassFade;
 
     // 20 ms ramps of the continuous controls (length 0, so jumping, until the first prepare).
@@ -186,8 +192,16 @@ private:
     std::array<std::atomic<float>*, numParameters> findRawValues();
     struct LoaderForText;
 
-    // The reset and gap rule's clearing of the effects and the tail detector.
+    // Clears the effects and the tail detector: on a reset, a gap, or at the end of a bypass fade.
     void clearEffects() noexcept;
+    // Delay, reverb, output level and limiter over the whole buffer; returns the larger of the
+    // delay's and the reverb's peaks for the tail detector.
+    float processEffects (juce::AudioBuffer<float>& buffer) noexcept;
+    // Moves bypassFade.gain by gainPerSample before each sample (kept within 0..1) and scales
+    // every channel of that sample by it.
+    void applyBypassFade (juce::AudioBuffer<float>& buffer, double gainPerSample) noexcept;
+    // The gap rule's timing: the clock at the end of this block and the block's length.
+    void markBlockEnd (int numSamples);
     // Counts silent time and clears the effect tails once, 0.5 s into a silence.
     void tailDetector (int numSamples, float effectPeak) noexcept;
     // The processor's rate, or 48 kHz before a usable one was given.

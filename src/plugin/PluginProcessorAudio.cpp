@@ -106,8 +106,7 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
         for (const auto event : midi)
             synth.handleEvent (event.getMessage());
         publishEnvelopes();
-        lastProcessMs = clockMs();
-        lastBlockMs = 0.0;
+        markBlockEnd (0);
         return;
     }
 
@@ -122,32 +121,38 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     publishLfo();
     publishEnvelopes();
 
+    tailDetector (n, processEffects (buffer));
+
+    if (bypassFade.gain < 1.0)
+        applyBypassFade (buffer, 1.0 / bypassFade.fadeSamples);
+
+    markBlockEnd (n);
+}
+
+float PluginProcessor::processEffects (juce::AudioBuffer<float>& buffer) noexcept
+{
+    const int n = buffer.getNumSamples();
     float* left = buffer.getNumChannels() > 0 ? buffer.getWritePointer (0) : nullptr;
     float* right = buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr;
 
     // A disabled output has no channel: the voices and effects then have nothing to work on.
     float effectPeak = 0.0f;
     updateDelay();
+    if (left != nullptr)
+        effectPeak = delay.process (left, right, n);
     updateReverb();
     if (left != nullptr)
-        effectPeak = std::max (delay.process (left, right, n), reverb.process (left, right, n));
-    tailDetector (n, effectPeak);
+        effectPeak = std::max (effectPeak, reverb.process (left, right, n));
 
     applyOutputLevel (buffer);
     limiter.process (left, right, n);
+    return effectPeak;
+}
 
-    if (bypassFade.gain < 1.0)
-    {
-        for (int i = 0; i < n; ++i)
-        {
-            bypassFade.gain = std::min (bypassFade.gain + 1.0 / bypassFade.fadeSamples, 1.0);
-            for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-                buffer.getWritePointer (channel)[i] *= (float) bypassFade.gain;
-        }
-    }
-
+void PluginProcessor::markBlockEnd (int numSamples)
+{
     lastProcessMs = clockMs();
-    lastBlockMs = getSampleRate() > 0.0 ? n * 1000.0 / getSampleRate() : 0.0;
+    lastBlockMs = getSampleRate() > 0.0 ? numSamples * 1000.0 / getSampleRate() : 0.0;
 }
 
 void PluginProcessor::clearEffects() noexcept

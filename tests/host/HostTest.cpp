@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 namespace
 {
@@ -31,6 +34,59 @@ const ExpectedParameter layout[] = {
     { "Damping", "0.70" },        { "Pre-delay", "10" },       { "Low Cut", "100" },
     { "Reverb Mix", "50" },
 };
+
+// Blocks of a hosted plug-in, its left channel kept as one signal.
+struct Recording
+{
+    juce::AudioPluginInstance& plugin;
+    int blockSize;
+    std::vector<float> left;
+
+    // The MIDI goes with the first of the blocks.
+    void play (int blocks, juce::MidiBuffer midi = {})
+    {
+        juce::AudioBuffer<float> out (2, blockSize);
+        for (int block = 0; block < blocks; ++block)
+        {
+            out.clear();
+            plugin.processBlock (out, midi);
+            midi.clear();
+            left.insert (left.end(), out.getReadPointer (0), out.getReadPointer (0) + blockSize);
+        }
+    }
+
+    int size() const { return (int) left.size(); }
+
+    // The largest change between neighbouring samples, each of samples from .. to - 1 against
+    // the one before it.
+    float largestStep (int from, int to) const
+    {
+        float largest = 0.0f;
+        for (int i = std::max (1, from); i < to; ++i)
+            largest = std::max (largest, std::abs (left[(size_t) i] - left[(size_t) i - 1]));
+        return largest;
+    }
+
+    float peak (int from, int to) const
+    {
+        float largest = 0.0f;
+        for (int i = from; i < to; ++i)
+            largest = std::max (largest, std::abs (left[(size_t) i]));
+        return largest;
+    }
+
+    bool silent (int from, int to) const
+    {
+        return std::all_of (left.begin() + from, left.begin() + to, [] (float x) { return juce::exactlyEqual (x, 0.0f); });
+    }
+};
+
+juce::MidiBuffer noteOn (int note)
+{
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, note, 0.8f), 0);
+    return midi;
+}
 
 // The demo patches and a test tone are installed in the real patch folder for the whole suite.
 class HostTest : public ::testing::TestWithParam<Format>
@@ -68,6 +124,62 @@ protected:
                 return slot;
         return -1;
     }
+
+    // The built plug-in at 48 kHz with the test tone on layer A alone, a 1 ms attack and no
+    // delay or reverb.
+    static std::unique_ptr<juce::AudioPluginInstance> loadTonePlugin (Format format, int blockSize)
+    {
+        const int slot = slotOf (host_patches::testToneName);
+        EXPECT_GE (slot, 0);
+        auto plugin = slot >= 0 ? loadBuiltPlugin (format, 48000.0, blockSize) : nullptr;
+        if (plugin == nullptr)
+            return {};
+        setPlain (*plugin, "Patch A", (float) slot, 0.0f, 255.0f);
+        setPlain (*plugin, "Layer Balance", -100.0f, -100.0f, 100.0f);
+        setPlain (*plugin, "Delay Mix", 0.0f, 0.0f, 100.0f);
+        setPlain (*plugin, "Reverb Mix", 0.0f, 0.0f, 100.0f);
+        setPlain (*plugin, "Attack", 1.0f, 1.0f, 5000.0f);
+        // The host delivers the new values with the next blocks; the loader thread then publishes
+        // the sample within a few of its 10 ms passes, as when a user picks a patch and then plays.
+        Recording settle { *plugin, blockSize, {} };
+        for (int block = 0; block < 30; ++block)
+        {
+            settle.play (1);
+            juce::Thread::sleep (10);
+        }
+        return plugin;
+    }
+
+    // Loads the tone plug-in and holds note 69 for `blocks` blocks; the last quarter of them gives
+    // the steady tone's largest step and peak. False when the plug-in, its "Bypass" parameter or
+    // the tone is missing.
+    bool holdTone (int blockSize, int blocks)
+    {
+        plugin = loadTonePlugin (GetParam(), blockSize);
+        if (plugin == nullptr)
+            return false;
+        bypass = parameterNamed (*plugin, "Bypass");
+        EXPECT_EQ (bypass, plugin->getBypassParameter()); // the host's own switch, not one of ours
+        held.emplace (Recording { *plugin, blockSize, {} });
+        held->play (blocks, noteOn (69));
+        const int steadyFrom = held->size() - blocks / 4 * blockSize;
+        steadyStep = held->largestStep (steadyFrom + 1, held->size());
+        steadyPeak = held->peak (steadyFrom, held->size());
+        return bypass != nullptr && steadyPeak > 0.05f;
+    }
+
+    void setBypass (bool on) { bypass->setValueNotifyingHost (on ? 1.0f : 0.0f); }
+
+    void TearDown() override
+    {
+        if (plugin != nullptr)
+            plugin->releaseResources();
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+    juce::AudioProcessorParameter* bypass = nullptr;
+    std::optional<Recording> held; // what the plug-in played since holdTone began
+    float steadyStep = 0.0f, steadyPeak = 0.0f;
 };
 
 // The magnitude of one frequency in a signal (Goertzel), normalised to the amplitude of a sine.
@@ -147,44 +259,20 @@ TEST_P (HostTest, RendersABlock)
 
 TEST_P (HostTest, PlaysAChordOfAnInstalledPatchAtItsPitch)
 {
-    const int slot = slotOf (host_patches::testToneName);
-    ASSERT_GE (slot, 0);
-
     constexpr double rate = 48000.0;
-    auto plugin = loadBuiltPlugin (GetParam(), rate, 512);
+    auto plugin = loadTonePlugin (GetParam(), 512);
     ASSERT_NE (plugin, nullptr);
-    setPlain (*plugin, "Patch A", (float) slot, 0.0f, 255.0f);
-    setPlain (*plugin, "Layer Balance", -100.0f, -100.0f, 100.0f); // layer A alone
-    setPlain (*plugin, "Delay Mix", 0.0f, 0.0f, 100.0f);
-    setPlain (*plugin, "Reverb Mix", 0.0f, 0.0f, 100.0f);
-    setPlain (*plugin, "Attack", 1.0f, 1.0f, 5000.0f);
-    // The host delivers the new values with the next blocks; the loader thread then publishes
-    // the sample within a few of its 10 ms passes, as when a user picks a patch and then plays.
-    juce::AudioBuffer<float> out (2, 512);
-    juce::MidiBuffer none;
-    for (int block = 0; block < 30; ++block)
-    {
-        plugin->processBlock (out, none);
-        juce::Thread::sleep (10);
-    }
 
     // A minor chord on A: 220, 261.63 and 329.63 Hz from a 440 Hz tone at root 69.
     const int notes[] = { 57, 60, 64 };
     juce::MidiBuffer midi;
     for (int note : notes)
         midi.addEvent (juce::MidiMessage::noteOn (1, note, 0.8f), 0);
-
-    juce::AudioBuffer<float> recorded (1, 48 * 512);
-    for (int block = 0; block < 48; ++block)
-    {
-        out.clear();
-        plugin->processBlock (out, midi);
-        midi.clear();
-        recorded.copyFrom (0, block * 512, out, 0, 0, 512);
-    }
+    Recording recorded { *plugin, 512, {} };
+    recorded.play (48, midi);
 
     // The last half second, well after the attack.
-    const float* tail = recorded.getReadPointer (0, 24 * 512);
+    const float* tail = recorded.left.data() + 24 * 512;
     const int length = 24 * 512;
     for (int note : notes)
     {
@@ -195,6 +283,50 @@ TEST_P (HostTest, PlaysAChordOfAnInstalledPatchAtItsPitch)
         EXPECT_GT (onPitch, 10.0 * magnitudeAt (tail, length, frequency * std::pow (2.0, 0.5 / 12.0), rate));
     }
     plugin->releaseResources();
+}
+
+// The host's own bypass switch: the VST3 wrapper adds "Bypass" after the 40 parameters, and JUCE's
+// LV2 host shows the wrapper's "enabled" port as "Bypass".
+TEST_P (HostTest, BypassFadesAHeldToneOutWithoutAClick)
+{
+    ASSERT_TRUE (holdTone (512, 64));
+    const int switchAt = held->size();
+    setBypass (true);
+    held->play (4);
+    // A hard cut steps by up to the amplitude of the tone, about 17 times its steepest slope.
+    EXPECT_LE (held->largestStep (switchAt, held->size()), 1.1f * steadyStep);
+    EXPECT_TRUE (held->silent (switchAt + 240, held->size()));
+}
+
+TEST_P (HostTest, ABypassOfOneShortBlockFadesBackInWithoutAClick)
+{
+    ASSERT_TRUE (holdTone (64, 512));
+    const int switchAt = held->size();
+    setBypass (true);
+    held->play (1);
+    setBypass (false);
+    held->play (20);
+    EXPECT_LE (held->largestStep (switchAt, held->size()), 1.1f * steadyStep);
+    // The block did fade (to about 2/3), and the held note ended with it.
+    EXPECT_LT (held->peak (switchAt + 48, switchAt + 64), 0.8f * steadyPeak);
+    EXPECT_TRUE (held->silent (held->size() - 64, held->size()));
+}
+
+TEST_P (HostTest, AfterABypassHeldNotesStaySilentAndANewNoteIsAtFullLevel)
+{
+    ASSERT_TRUE (holdTone (512, 64));
+    setBypass (true);
+    held->play (4);
+    setBypass (false);
+    const int resumedAt = held->size();
+    held->play (2); // the key is still down
+    EXPECT_TRUE (held->silent (resumedAt, held->size()));
+
+    // Pressed again: past its 1 ms attack and the limiter's 1 ms look-ahead it is at full level.
+    const int pressedAt = held->size();
+    held->play (8, noteOn (69));
+    EXPECT_NEAR (held->peak (pressedAt + 150, pressedAt + 512), steadyPeak, 0.02f * steadyPeak);
+    EXPECT_NEAR (held->peak (pressedAt + 512, held->size()), steadyPeak, 0.02f * steadyPeak);
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostTest, ::testing::Values (Format::vst3, Format::lv2),
