@@ -107,7 +107,7 @@ params::PatchText PluginProcessor::makePatchText()
                     return slot;
         }
         if (trimmed.isNotEmpty() && trimmed.containsOnly ("0123456789"))
-            return juce::jlimit (0, 255, std::atoi (trimmed.toRawUTF8()));
+            return params::slotNumber (trimmed);
         return -1;
     };
     return text;

@@ -109,6 +109,10 @@ public:
     void updateDelay() noexcept;
     void updateReverb() noexcept;
 
+    // The delay, then the reverb, each with this block's targets, in place on one or two
+    // channels (none when left is null). Returns the larger of the two block peaks. Audio thread.
+    float applyEffects (float* left, float* right, int numSamples) noexcept;
+
     // Scales the buffer by the output control through its ramp. Audio thread.
     void applyOutputLevel (juce::AudioBuffer<float>& buffer) noexcept;
 

@@ -125,13 +125,7 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     float* left = buffer.getNumChannels() > 0 ? buffer.getWritePointer (0) : nullptr;
     float* right = buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr;
 
-    // A disabled output has no channel: the voices and effects then have nothing to work on.
-    float effectPeak = 0.0f;
-    updateDelay();
-    updateReverb();
-    if (left != nullptr)
-        effectPeak = std::max (delay.process (left, right, n), reverb.process (left, right, n));
-    tailDetector (n, effectPeak);
+    tailDetector (n, applyEffects (left, right, n));
 
     applyOutputLevel (buffer);
     limiter.process (left, right, n);
@@ -148,6 +142,16 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
 
     lastProcessMs = clockMs();
     lastBlockMs = getSampleRate() > 0.0 ? n * 1000.0 / getSampleRate() : 0.0;
+}
+
+float PluginProcessor::applyEffects (float* left, float* right, int numSamples) noexcept
+{
+    // A disabled output has no channel: the effects then have nothing to work on.
+    updateDelay();
+    const float delayPeak = left != nullptr ? delay.process (left, right, numSamples) : 0.0f;
+    updateReverb();
+    const float reverbPeak = left != nullptr ? reverb.process (left, right, numSamples) : 0.0f;
+    return std::max (delayPeak, reverbPeak);
 }
 
 void PluginProcessor::clearEffects() noexcept
