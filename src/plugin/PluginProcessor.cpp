@@ -33,6 +33,9 @@ PluginProcessor::~PluginProcessor()
     allSoundOff();
     liveSamplesA.clear();
     liveSamplesB.clear();
+
+    // Gives up after 2 s rather than wait for ever on a message thread that waits for the host.
+    teardownHold.engage (2000.0);
 }
 
 std::array<std::atomic<float>*, PluginProcessor::numParameters> PluginProcessor::findRawValues()

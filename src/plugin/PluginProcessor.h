@@ -9,6 +9,7 @@
 #include "engine/VoiceSettings.h"
 #include "patches/LiveSamples.h"
 #include "patches/PatchLoader.h"
+#include "plugin/MessageThreadHold.h"
 #include "plugin/Parameters.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -130,6 +131,10 @@ public:
     // Patch texts running on host threads; the destructor waits for it to fall to zero after it
     // cleared loaderForText, so no host thread touches a destroyed loader.
     std::atomic<int> textReaders { 0 };
+    // Held by the destructor when it runs off the message thread (hosts may delete an instance
+    // on any thread), from the end of its body until the parameter state is gone: the state's
+    // timer calls back on the message thread, and stopping it does not wait for a running call.
+    MessageThreadHold teardownHold;
     juce::AudioProcessorValueTreeState parameters;
     const std::array<std::atomic<float>*, numParameters> rawValues;
 

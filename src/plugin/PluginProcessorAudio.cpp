@@ -3,6 +3,7 @@
 
 #include "plugin/PluginProcessor.h"
 
+#include "engine/ControlMath.h"
 #include "engine/Resampling.h"
 #include "engine/Sample.h"
 #include "plugin/ParameterMath.h"
@@ -12,21 +13,18 @@
 namespace
 {
 constexpr int chunkLength = VoiceSettings::chunkLength;
-constexpr double fallbackRate = 48000.0;
 constexpr double gapFloorMs = 250.0;
 constexpr double gapBlocks = 8.0;
 constexpr float silenceLevel = 1.0e-5f;
 constexpr double silenceSeconds = 0.5;
-
-double usableRate (double sampleRate) { return sampleRate > 0.0 ? sampleRate : fallbackRate; }
 } // namespace
 
-double PluginProcessor::guardedRate() const noexcept { return usableRate (getSampleRate()); }
+double PluginProcessor::guardedRate() const noexcept { return velmo::controlMath::usableRate (getSampleRate()); }
 
 void PluginProcessor::prepareToPlay (double sampleRate, int)
 {
     // A host never passes a rate that is not above 0; should one, every step runs at 48 kHz.
-    const double fs = usableRate (sampleRate);
+    const double fs = velmo::controlMath::usableRate (sampleRate);
 
     delay.prepare (fs);
     updateDelay();
