@@ -38,7 +38,7 @@ double Delay::timeSeconds (const DelayControls& controls) noexcept
 
 void Delay::prepare (double newSampleRate)
 {
-    sampleRate = newSampleRate > 0.0 ? newSampleRate : 48000.0;
+    sampleRate = controlMath::usableRate (newSampleRate);
     bufferLength = (int) std::ceil (maxSeconds * sampleRate) + 2;
     if (ring.getNumChannels() != 2 || ring.getNumSamples() != bufferLength)
         ring.setSize (2, bufferLength);

@@ -1,5 +1,7 @@
 #include "engine/Lfo.h"
 
+#include "engine/ControlMath.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -27,7 +29,7 @@ uint32_t floatBits (double x) noexcept
 
 void Lfo::prepare (double newSampleRate, bool triangle) noexcept
 {
-    sampleRate = newSampleRate > 0.0 ? newSampleRate : 48000.0;
+    sampleRate = controlMath::usableRate (newSampleRate);
     step = 1.0 / std::max (1.0, 0.02 * sampleRate);
     reset (triangle);
 }

@@ -1,5 +1,7 @@
 #include "engine/Limiter.h"
 
+#include "engine/ControlMath.h"
+
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
@@ -9,7 +11,7 @@ namespace velmo
 {
 void Limiter::prepare (double sampleRate)
 {
-    const auto rate = sampleRate > 0.0 ? sampleRate : 48000.0;
+    const auto rate = controlMath::usableRate (sampleRate);
     lookahead = (int) std::max (0L, std::lround (0.001 * rate));
     meanLength = (int) juce::jlimit (1L, (long) lookahead + 1, std::lround (0.000098 * rate));
     releaseCoefficient = 1.0 - std::exp (-1.0 / (0.3 * rate));

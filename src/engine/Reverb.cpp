@@ -78,7 +78,7 @@ double Reverb::LowCut::process (int channel, double x) noexcept
 
 void Reverb::prepare (double newSampleRate)
 {
-    sampleRate = newSampleRate > 0.0 ? newSampleRate : 48000.0;
+    sampleRate = controlMath::usableRate (newSampleRate);
     earlyDepth = earlyDepthSeconds * sampleRate;
     lineDepth = lineDepthSeconds * sampleRate;
     earlyStep.set (earlyPhaseRate / sampleRate);

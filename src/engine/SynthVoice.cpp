@@ -1,5 +1,6 @@
 #include "engine/SynthVoice.h"
 
+#include "engine/ControlMath.h"
 #include "engine/Sample.h"
 #include "engine/SpanChecks.h"
 #include "engine/SynthSound.h"
@@ -13,7 +14,6 @@ namespace
 constexpr int pieceLength = 64;       // samples rendered at a time, on the stack
 constexpr int groupLength = velmo::VoiceFilter::groupLength;
 constexpr int groupsPerPiece = pieceLength / groupLength;
-constexpr double fallbackRate = 48000.0; // envelopes and filter, until the host gives a rate
 constexpr double tailSeconds = 0.005;    // a hard stop's fade
 
 // Adds gains x signal; a one-channel buffer gets the average of left and right.
@@ -72,7 +72,7 @@ bool SynthVoice::canPlaySound (juce::SynthesiserSound* sound)
 
 double SynthVoice::envelopeRate() const noexcept
 {
-    return getSampleRate() > 0.0 ? getSampleRate() : fallbackRate;
+    return velmo::controlMath::usableRate (getSampleRate());
 }
 
 void SynthVoice::startNote (int midiNote, float, juce::SynthesiserSound*, int) noexcept

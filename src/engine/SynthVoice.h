@@ -59,8 +59,6 @@ public:
     bool refersTo (const velmo::Sample* sample) const noexcept;
 
     int noteNumber() const noexcept { return note; }
-    double filterEnvelopeValue() const noexcept { return filterEnv.value; }
-    bool filterEnvelopeRising() const noexcept { return filterEnv.rising; }
 
     // The editor's view of the filter envelope, 0 while no note plays: bit 31 playing, bit 30
     // rising, bits 23..29 the note, bits 0..22 the value 0..1 in steps of 1 / 8388607.

@@ -84,7 +84,8 @@ void PatchLibrary::sortEntries()
                       });
 }
 
-std::shared_ptr<const PatchSource> PatchLibrary::loadSource (int slot, juce::String* error) const
+std::shared_ptr<const PatchSource> PatchLibrary::loadSource (int slot, juce::String* error,
+                                                           const std::function<bool()>& stopRequested) const
 {
     if (slot < 0 || slot >= std::min (static_cast<int> (entries.size()), numSlots))
         return refuse (error, "no patch in that slot");
@@ -103,10 +104,17 @@ std::shared_ptr<const PatchSource> PatchLibrary::loadSource (int slot, juce::Str
     juce::MemoryBlock jsonData, audioData;
     quv::readAtMost (entry.json, maxJsonBytes, jsonData);
 
-    if (! quv::readAtMost (entry.audio, audioBytes, audioData) || static_cast<juce::int64> (audioData.getSize()) != audioBytes)
+    bool stopped = false;
+    const bool audioRead = quv::readAtMost (entry.audio, audioBytes, audioData,
+                                            [&] { return stopped = stopRequested && stopRequested(); });
+
+    if (stopped)
+        return refuse (error, "stopped");
+
+    if (! audioRead || static_cast<juce::int64> (audioData.getSize()) != audioBytes)
         return refuse (error, "the audio file couldn't be read");
 
     const auto jsonText = juce::String::createStringFromData (jsonData.getData(), static_cast<int> (jsonData.getSize()));
-    return readPatchSource (entry.name, jsonText, audioData, error);
+    return readPatchSource (entry.name, jsonText, audioData, error, stopRequested);
 }
 } // namespace velmo

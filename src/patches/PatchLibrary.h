@@ -4,6 +4,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -40,8 +41,11 @@ public:
     void sortEntries();
 
     // Reads and decodes the patch in a slot. Empty on failure, with the reason in *error when
-    // error is not null. Reads at most 1 MiB of "patch.json" and 2 GiB of audio.
-    std::shared_ptr<const PatchSource> loadSource (int slot, juce::String* error) const;
+    // error is not null. Reads at most 1 MiB of "patch.json" and 2 GiB of audio. stopRequested,
+    // when given, is asked between the pieces of the read and of the decoding; a true answer
+    // ends the load with the reason "stopped".
+    std::shared_ptr<const PatchSource> loadSource (int slot, juce::String* error,
+                                                   const std::function<bool()>& stopRequested = {}) const;
 
     const juce::File& getFolder() const noexcept { return folder; }
 

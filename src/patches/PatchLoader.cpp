@@ -210,34 +210,34 @@ bool PatchLoader::loadLayerLocked (int layer, int slot, bool wait)
 
     juce::String error;
     std::shared_ptr<const PatchSource> source;
-    std::unique_ptr<Sample> sample;
     LoopPoints points;
+    bool published = false;
     try
     {
-        source = library.loadSource (slot, &error);
+        source = library.loadSource (slot, &error, [this] { return stopping.load(); });
         if (source != nullptr)
         {
             points = pointsFor (layer, source->audio.buffer.getNumSamples(), source->audio.sampleRate);
-            sample = buildFor (layer, slot, *source, points, error);
+            if (auto sample = buildFor (layer, slot, *source, points, error))
+            {
+                publish (layer, std::move (sample));
+                published = true;
+            }
         }
     }
     catch (const std::bad_alloc&)
     {
         // A patch too large for the memory left must not end the host: it fails like any other.
-        source.reset();
-        sample.reset();
         error = outOfMemory;
     }
 
-    if (sample == nullptr)
+    if (! published)
     {
-        if (stopping)
-            return false;
-        markFailed (slot, error);
+        if (! stopping)
+            markFailed (slot, error);
         return false;
     }
 
-    publish (layer, std::move (sample));
     loadedSlot[index] = slot;
     currentPoints[index].store (points);
     sourceRate[index] = source->audio.sampleRate;
@@ -255,20 +255,21 @@ void PatchLoader::rebuildLoopLocked (int layer, const LoopPoints& points, bool w
         waitForRoomLocked (layer);
 
     juce::String error;
-    std::unique_ptr<Sample> sample;
+    bool published = false;
     try
     {
-        sample = buildFor (layer, loadedSlot[index], *source, points, error);
+        if (auto sample = buildFor (layer, loadedSlot[index], *source, points, error))
+        {
+            publish (layer, std::move (sample));
+            published = true;
+        }
     }
     catch (const std::bad_alloc&)
     {
-        sample.reset();
     }
 
-    if (sample == nullptr && stopping)
+    if (! published && stopping)
         return;
-    if (sample != nullptr)
-        publish (layer, std::move (sample));
     // A failed rebuild keeps the old sample playing and is not retried for the same points.
     currentPoints[index].store (points);
 }
@@ -341,10 +342,9 @@ LoopPoints PatchLoader::pointsFor (int layer, int64_t length, double rate) const
 
 void PatchLoader::publish (int layer, std::unique_ptr<Sample> sample)
 {
+    // The outline is copied first: when that runs out of memory, nothing has changed yet and the
+    // sample is freed with the argument.
     const bool hasAudio = sample->numChannels > 0;
-    if (hasAudio)
-        ++liveCount[(size_t) layer];
-
     Outline outline;
     outline.slot = hasAudio ? sample->slot : -1;
     outline.name = sample->name;
@@ -354,6 +354,9 @@ void PatchLoader::publish (int layer, std::unique_ptr<Sample> sample)
     outline.crossfade = sample->crossfade;
     outline.frames = sample->length;
     outline.fileRate = sample->sampleRate;
+
+    if (hasAudio)
+        ++liveCount[(size_t) layer];
     {
         const juce::ScopedLock lock (outlineLock);
         outline.version = outlines[(size_t) layer].version + 1;

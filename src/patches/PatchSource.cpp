@@ -17,6 +17,7 @@ constexpr double maxLevelTrimDb = 24.0;
 constexpr juce::int64 maxFrames = 67108864;   // 2^26 frames, 512 MiB of stereo floats
 constexpr double minSampleRate = 1000.0;
 constexpr double maxSampleRate = 768000.0;
+constexpr int decodePieceFrames = 1 << 20;    // a stop request waits for at most one piece
 
 bool isNumber (const juce::var& value)
 {
@@ -167,7 +168,8 @@ std::unique_ptr<juce::AudioFormatReader> openReader (const juce::MemoryBlock& au
     return {};
 }
 
-bool readAudio (const juce::MemoryBlock& audioData, DecodedAudio& audio, juce::String& error)
+bool readAudio (const juce::MemoryBlock& audioData, DecodedAudio& audio, juce::String& error,
+                const std::function<bool()>& stopRequested)
 {
     if (audioData.isEmpty())
     {
@@ -207,10 +209,21 @@ bool readAudio (const juce::MemoryBlock& audioData, DecodedAudio& audio, juce::S
     audio.buffer.clear();
     stream->ranShort = false;
 
-    if (! reader->read (&audio.buffer, 0, frames, 0, true, true) || stream->ranShort)
+    for (int start = 0; start < frames; start += decodePieceFrames)
     {
-        error = "the audio file couldn't be read to the end";
-        return false;
+        if (stopRequested && stopRequested())
+        {
+            error = "stopped";
+            return false;
+        }
+
+        const int length = std::min (decodePieceFrames, frames - start);
+
+        if (! reader->read (&audio.buffer, start, length, start, true, true) || stream->ranShort)
+        {
+            error = "the audio file couldn't be read to the end";
+            return false;
+        }
     }
 
     audio.sampleRate = reader->sampleRate;
@@ -221,13 +234,14 @@ bool readAudio (const juce::MemoryBlock& audioData, DecodedAudio& audio, juce::S
 std::unique_ptr<PatchSource> readPatchSource (const juce::String& name,
                                               const juce::String& jsonText,
                                               const juce::MemoryBlock& audioData,
-                                              juce::String* error)
+                                              juce::String* error,
+                                              const std::function<bool()>& stopRequested)
 {
     auto source = std::make_unique<PatchSource>();
     source->name = name;
     juce::String reason;
 
-    if (readInfo (jsonText, source->info, reason) && readAudio (audioData, source->audio, reason))
+    if (readInfo (jsonText, source->info, reason) && readAudio (audioData, source->audio, reason, stopRequested))
         return source;
 
     if (error != nullptr)

@@ -4,6 +4,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
 #include <memory>
 
 namespace velmo
@@ -19,9 +20,12 @@ struct PatchSource
 
 // Validates a patch's "patch.json" text and decodes its audio file's bytes (WAV first, then
 // AIFF). On failure the result is empty and *error, when given, holds the lower-case reason
-// shown for the slot. Touches no file and no shared state.
+// shown for the slot. stopRequested, when given, is asked before each piece of the decoding
+// (1 Mi frames); a true answer ends it with the reason "stopped". Touches no file and no shared
+// state.
 std::unique_ptr<PatchSource> readPatchSource (const juce::String& name,
                                               const juce::String& jsonText,
                                               const juce::MemoryBlock& audioData,
-                                              juce::String* error);
+                                              juce::String* error,
+                                              const std::function<bool()>& stopRequested = {});
 } // namespace velmo

@@ -1,8 +1,8 @@
 #include "plugin/Parameters.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <iomanip>
+#include <locale>
 #include <sstream>
 
 namespace params
@@ -35,14 +35,18 @@ double snapped (double v, double step)
     return v;
 }
 
+// Fixed notation with that many decimals, or for 0 decimals general notation with six
+// significant digits and no trailing zeros; always with a decimal point, whatever locale the
+// host has set (a stream takes the global locale, and JUCE's own number texts follow it too).
 juce::String textWithDecimals (float value, int decimals)
 {
-    if (decimals > 0)
-        return juce::String (static_cast<double> (value), decimals);
-
-    // General notation with six significant digits and no trailing zeros.
     std::ostringstream out;
-    out << std::setprecision (6) << static_cast<double> (value);
+    out.imbue (std::locale::classic());
+    if (decimals > 0)
+        out << std::fixed << std::setprecision (decimals);
+    else
+        out << std::setprecision (6);
+    out << static_cast<double> (value);
     return juce::String (out.str());
 }
 
@@ -92,7 +96,7 @@ juce::AudioParameterIntAttributes patchAttributes (const PatchText& text, int la
             if (fromText)
                 if (const int slot = fromText (s); slot >= 0)
                     return slot;
-            return std::atoi (s.toRawUTF8());
+            return slotNumber (s);
         });
 }
 
@@ -102,6 +106,23 @@ void add (Layout& layout, Args&&... args)
     layout.add (std::make_unique<Parameter> (std::forward<Args> (args)...));
 }
 } // namespace
+
+int slotNumber (const juce::String& text)
+{
+    auto c = text.getCharPointer();
+    while (c.isWhitespace())
+        ++c;
+
+    const bool negative = *c == '-';
+    if (*c == '-' || *c == '+')
+        ++c;
+
+    int value = 0;
+    for (; *c >= '0' && *c <= '9'; ++c)
+        value = std::min (value * 10 + (int) (*c - '0'), maxSlot + 1);
+
+    return negative ? 0 : std::min (value, maxSlot);
+}
 
 float skewForCentre (float start, float end, float centre)
 {

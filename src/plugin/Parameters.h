@@ -23,6 +23,14 @@ extern const juce::StringArray lfoShapeNames;
 extern const juce::StringArray delayDivNames;
 extern const juce::StringArray lfoDivNames;
 
+// The highest slot number, the patch parameters' top value.
+constexpr int maxSlot = 255;
+
+// The number at the start of a text as the standard library's atoi reads it (leading blanks, an
+// optional sign, then digits; 0 when there are none), held to 0..maxSlot without ever
+// overflowing: "99999999999999999999" is 255 and "-7" is 0.
+int slotNumber (const juce::String& text);
+
 // A range whose conversions and snapping are the product's own; step 0 means "five
 // significant digits", skew 1 means linear.
 juce::NormalisableRange<float> makeRange (float start, float end, float skew, double step);

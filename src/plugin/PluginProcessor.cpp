@@ -33,6 +33,9 @@ PluginProcessor::~PluginProcessor()
     allSoundOff();
     liveSamplesA.clear();
     liveSamplesB.clear();
+
+    // Gives up after 2 s rather than wait for ever on a message thread that waits for the host.
+    teardownHold.engage (2000.0);
 }
 
 std::array<std::atomic<float>*, PluginProcessor::numParameters> PluginProcessor::findRawValues()
@@ -107,7 +110,7 @@ params::PatchText PluginProcessor::makePatchText()
                     return slot;
         }
         if (trimmed.isNotEmpty() && trimmed.containsOnly ("0123456789"))
-            return juce::jlimit (0, 255, std::atoi (trimmed.toRawUTF8()));
+            return params::slotNumber (trimmed);
         return -1;
     };
     return text;

@@ -9,6 +9,7 @@
 #include "engine/VoiceSettings.h"
 #include "patches/LiveSamples.h"
 #include "patches/PatchLoader.h"
+#include "plugin/MessageThreadHold.h"
 #include "plugin/Parameters.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -115,6 +116,10 @@ public:
     void updateDelay() noexcept;
     void updateReverb() noexcept;
 
+    // The delay, then the reverb, each with this block's targets, in place on one or two
+    // channels (none when left is null). Returns the larger of the two block peaks. Audio thread.
+    float applyEffects (float* left, float* right, int numSamples) noexcept;
+
     // Scales the buffer by the output control through its ramp. Audio thread.
     void applyOutputLevel (juce::AudioBuffer<float>& buffer) noexcept;
 
@@ -132,6 +137,10 @@ public:
     // Patch texts running on host threads; the destructor waits for it to fall to zero after it
     // cleared loaderForText, so no host thread touches a destroyed loader.
     std::atomic<int> textReaders { 0 };
+    // Held by the destructor when it runs off the message thread (hosts may delete an instance
+    // on any thread), from the end of its body until the parameter state is gone: the state's
+    // timer calls back on the message thread, and stopping it does not wait for a running call.
+    MessageThreadHold teardownHold;
     juce::AudioProcessorValueTreeState parameters;
     const std::array<std::atomic<float>*, numParameters> rawValues;
 

@@ -3,6 +3,7 @@
 
 #include "plugin/PluginProcessor.h"
 
+#include "engine/ControlMath.h"
 #include "engine/Resampling.h"
 #include "engine/Sample.h"
 #include "plugin/ParameterMath.h"
@@ -12,21 +13,18 @@
 namespace
 {
 constexpr int chunkLength = VoiceSettings::chunkLength;
-constexpr double fallbackRate = 48000.0;
 constexpr double gapFloorMs = 250.0;
 constexpr double gapBlocks = 8.0;
 constexpr float silenceLevel = 1.0e-5f;
 constexpr double silenceSeconds = 0.5;
-
-double usableRate (double sampleRate) { return sampleRate > 0.0 ? sampleRate : fallbackRate; }
 } // namespace
 
-double PluginProcessor::guardedRate() const noexcept { return usableRate (getSampleRate()); }
+double PluginProcessor::guardedRate() const noexcept { return velmo::controlMath::usableRate (getSampleRate()); }
 
 void PluginProcessor::prepareToPlay (double sampleRate, int)
 {
     // A host never passes a rate that is not above 0; should one, every step runs at 48 kHz.
-    const double fs = usableRate (sampleRate);
+    const double fs = velmo::controlMath::usableRate (sampleRate);
 
     delay.prepare (fs);
     updateDelay();
@@ -135,14 +133,7 @@ float PluginProcessor::processEffects (juce::AudioBuffer<float>& buffer) noexcep
     float* left = buffer.getNumChannels() > 0 ? buffer.getWritePointer (0) : nullptr;
     float* right = buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr;
 
-    // A disabled output has no channel: the voices and effects then have nothing to work on.
-    float effectPeak = 0.0f;
-    updateDelay();
-    if (left != nullptr)
-        effectPeak = delay.process (left, right, n);
-    updateReverb();
-    if (left != nullptr)
-        effectPeak = std::max (effectPeak, reverb.process (left, right, n));
+    const float effectPeak = applyEffects (left, right, n);
 
     applyOutputLevel (buffer);
     limiter.process (left, right, n);
@@ -153,6 +144,16 @@ void PluginProcessor::markBlockEnd (int numSamples)
 {
     lastProcessMs = clockMs();
     lastBlockMs = getSampleRate() > 0.0 ? numSamples * 1000.0 / getSampleRate() : 0.0;
+}
+
+float PluginProcessor::applyEffects (float* left, float* right, int numSamples) noexcept
+{
+    // A disabled output has no channel: the effects then have nothing to work on.
+    updateDelay();
+    const float delayPeak = left != nullptr ? delay.process (left, right, numSamples) : 0.0f;
+    updateReverb();
+    const float reverbPeak = left != nullptr ? reverb.process (left, right, numSamples) : 0.0f;
+    return std::max (delayPeak, reverbPeak);
 }
 
 void PluginProcessor::clearEffects() noexcept

@@ -122,7 +122,7 @@ void PluginProcessor::fillChunk (int chunkStart, int numSamples) noexcept
 
 void PluginProcessor::prepareControls (double sampleRate) noexcept
 {
-    const auto rate = sampleRate > 0.0 ? sampleRate : 48000.0;
+    const auto rate = velmo::controlMath::usableRate (sampleRate);
     const auto rampLength = (int) std::floor (0.02 * rate);
 
     std::array<juce::SmoothedValue<float>*, 9> voiceRamps { &balanceRamp, &driveRamp, &driveOnRamp, &cutoffRamp, &resonanceRamp,

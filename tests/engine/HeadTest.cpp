@@ -461,3 +461,108 @@ TEST (Head, AFractionRoundingUpToOneMovesOnAFrame)
         EXPECT_EQ (std::vector<float> (output.begin() + 1, output.end()), expected) << count;
     }
 }
+
+namespace
+{
+// What a head should play, evaluated plainly from the formula: for every output sample the
+// coefficients of the head's row at its fraction (row + f x delta, taken from the shared sinc
+// table or the sample's kernel, not from the head), the weighted sum of the level's samples from
+// position - taps / 2 + 1 on, times the gain, then the advance with its wrap.
+std::vector<float> plainReading (const velmo::Sample& sample, velmo::Head head, int channel, int count)
+{
+    const auto& level = sample.levels[head.level];
+    const float* data = level.buffer.getReadPointer (std::min (channel, sample.numChannels - 1)) + level.pad - head.taps / 2 + 1;
+
+    const float *rows = nullptr, *deltas = nullptr;
+    int stride = 0, phases = 0;
+    if (head.factor > 1.0)
+    {
+        for (const auto& kernel : sample.kernels.entries)
+            if (kernel.taps == head.taps && std::abs (kernel.factor - head.factor) <= 1.0e-9 * head.factor)
+            {
+                rows = kernel.coefficients (0);
+                deltas = kernel.deltas (0);
+                stride = kernel.rowStride();
+                phases = velmo::StretchKernel::phases;
+            }
+    }
+    else
+    {
+        const auto& table = velmo::resampling::SincTable::get();
+        rows = table.rows;
+        deltas = table.deltas;
+        stride = velmo::resampling::SincTable::taps;
+        phases = velmo::resampling::SincTable::phases;
+    }
+    EXPECT_NE (rows, nullptr);
+
+    std::vector<float> out;
+    for (int n = 0; n < count && rows != nullptr; ++n)
+    {
+        const double g = head.fraction * phases;
+        const int row = (int) std::floor (g);
+        const float f = (float) (g - row);
+        double sum = 0.0;
+        for (int k = 0; k < head.taps; ++k)
+            sum += (double) data[head.position + k] * (rows[row * stride + k] + f * deltas[row * stride + k]);
+        out.push_back ((float) (head.gain * sum));
+
+        const double t = head.fraction + head.step;
+        head.position += (int) std::floor (t);
+        head.fraction = t - std::floor (t);
+        while (head.position + head.fraction >= head.wrapPosition)
+        {
+            head.fraction -= head.loopFraction;
+            if (head.fraction < 0.0)
+            {
+                head.fraction += 1.0;
+                head.position -= 1;
+            }
+            head.position -= head.loopWhole;
+        }
+    }
+    return out;
+}
+} // namespace
+
+TEST (Head, ReadsWhatThePlainFormulaGivesInUnevenPieces)
+{
+    struct Case { const char* name; int channels; double fileRate; int semitones; int level; bool kernel; };
+    const Case cases[] = {
+        { "sinc table, level 0, mono", 1, 44100.0, 0, 0, false },
+        { "kernel, level 0, stereo", 2, 48000.0, 7, 0, true },
+        { "kernel, level 5, mono", 1, 192000.0, 40, 5, true },
+        { "kernel, level 5, stereo", 2, 192000.0, 40, 5, true },
+    };
+    constexpr int total = 4000;
+    const int pieces[] = { 1, 7, 64, 3, 200, 31, 256, 5, 129 };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto audio = testPatches::noise (c.channels, c.fileRate, 48000, 11);
+        auto sample = testPatches::build (audio, { 4800, 48000, 0 });
+        velmo::prepareStretchKernels (*sample, 48000.0);
+        velmo::Head head;
+        head.start (*sample, sample->rootNote + c.semitones, 48000.0, 1000.0);
+        ASSERT_TRUE (head.isOn());
+        ASSERT_EQ (head.level, c.level);
+        ASSERT_EQ (head.factor > 1.0, c.kernel);
+        ASSERT_FALSE (head.perSample);
+
+        const auto expectedLeft = plainReading (*sample, head, 0, total);
+        const auto expectedRight = plainReading (*sample, head, 1, total);
+        std::vector<float> left (total), right (total);
+        for (int done = 0, i = 0; done < total; ++i)
+        {
+            const int count = std::min (pieces[(size_t) i % std::size (pieces)], total - done);
+            head.read (left.data() + done, right.data() + done, count);
+            done += count;
+        }
+        for (int n = 0; n < total; ++n)
+        {
+            ASSERT_NEAR (left[(size_t) n], expectedLeft[(size_t) n], 2.0e-5f) << "left, output sample " << n;
+            ASSERT_NEAR (right[(size_t) n], expectedRight[(size_t) n], 2.0e-5f) << "right, output sample " << n;
+        }
+    }
+}

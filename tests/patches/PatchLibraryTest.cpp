@@ -282,3 +282,27 @@ TEST (PatchLibrary, LoadsTheSlotsPatch)
     EXPECT_EQ (library.loadSource (5, nullptr), nullptr);
 }
 } // namespace
+
+TEST (PatchLibrary, AStopRequestEndsTheReadOrTheDecodingAtOnce)
+{
+    // 1.5 Mi frames of 16-bit mono: three pieces of reading and two of decoding.
+    TempFolder folder;
+    ASSERT_TRUE (velmo::tools::writePatch (folder / "long", fixtures::tone (1, 1572864, 48000.0, 16), juce::String ("{}")));
+    const auto library = scanned (folder.get());
+
+    int asks = 0;
+    juce::String error;
+    ASSERT_NE (library.loadSource (0, &error, [&] { return ++asks, false; }), nullptr);
+    ASSERT_GE (asks, 5);
+
+    // A stop at any one of those asks: nothing comes back, the reason is "stopped", and nothing
+    // more is read or decoded after it.
+    for (int stopAt = 1; stopAt <= asks; ++stopAt)
+    {
+        SCOPED_TRACE (stopAt);
+        int asked = 0;
+        EXPECT_EQ (library.loadSource (0, &error, [&] { return ++asked >= stopAt; }), nullptr);
+        EXPECT_EQ (error, "stopped");
+        EXPECT_EQ (asked, stopAt);
+    }
+}

@@ -32,17 +32,19 @@ protected:
         return *loader;
     }
 
-    // Waits (at most 5 s) until the condition holds on the loader thread's results.
+    // Waits until the condition holds on the loader thread's results, polling every millisecond;
+    // gives up after 20 s, a bound that only a broken loader reaches even on a busy machine.
     template <typename Condition>
     static bool eventually (Condition&& condition)
     {
-        for (int i = 0; i < 500; ++i)
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        while (! condition())
         {
-            if (condition())
-                return true;
-            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+            if (juce::Time::getMillisecondCounterHiRes() - start > 20000.0)
+                return false;
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
         }
-        return condition();
+        return true;
     }
 
     // What the audio thread would do with the mailbox: take the sample and hand it back.
@@ -140,24 +142,36 @@ TEST_F (PatchLoaderTest, LoopChangesRebuildOnceAfterTheySettle)
     auto& l = start();
     ASSERT_TRUE (eventually ([&] { return l.getOutline (0).version == 1; }));
 
-    // Drag the loop start in small steps for half a second: nothing is rebuilt meanwhile.
+    // Drag the loop start in small steps for half a second. Points that stand still for 150 ms
+    // are rebuilt, so a rebuild during the drag is wrong unless a step came that late (a busy
+    // machine can hold this thread back).
     const auto dragStart = juce::Time::getMillisecondCounterHiRes();
+    double lastStep = dragStart, longestPause = 0.0;
     for (int step = 0; step < 50; ++step)
     {
         values[2] = 20.0f + (float) step * 0.2f;
+        const auto now = juce::Time::getMillisecondCounterHiRes();
+        longestPause = std::max (longestPause, now - lastStep);
+        lastStep = now;
         std::this_thread::sleep_for (std::chrono::milliseconds (10));
     }
-    EXPECT_EQ (l.getOutline (0).version, 1);
-    const auto lastStep = juce::Time::getMillisecondCounterHiRes();
+    const int afterDrag = l.getOutline (0).version;
+    longestPause = std::max (longestPause, juce::Time::getMillisecondCounterHiRes() - lastStep);
 
-    ASSERT_TRUE (eventually ([&] { return l.getOutline (0).version == 2; }));
+    ASSERT_TRUE (eventually ([&] { return l.getOutline (0).loopStart == std::llround (0.298 * 48000); }));
     const auto rebuilt = juce::Time::getMillisecondCounterHiRes();
     EXPECT_GE (rebuilt - lastStep, 140.0);
     EXPECT_GT (rebuilt - dragStart, 500.0);
-    EXPECT_EQ (l.getOutline (0).loopStart, std::llround (0.298 * 48000));
+    const int settled = l.getOutline (0).version;
+    if (longestPause < 140.0)
+    {
+        EXPECT_EQ (afterDrag, 1);
+        EXPECT_EQ (settled, 2);
+    }
 
+    // Nothing changes any more, so nothing is rebuilt again.
     std::this_thread::sleep_for (std::chrono::milliseconds (300));
-    EXPECT_EQ (l.getOutline (0).version, 2);
+    EXPECT_EQ (l.getOutline (0).version, settled);
 }
 
 TEST_F (PatchLoaderTest, LoopPoints)
@@ -186,19 +200,23 @@ TEST_F (PatchLoaderTest, LoopPoints)
     }
 }
 
-TEST_F (PatchLoaderTest, ShutdownDuringABuildStopsPromptlyAndMarksNothing)
+TEST_F (PatchLoaderTest, ShutdownDuringALoadStopsItAndMarksNothing)
 {
-    // Two minutes of stereo audio take a while to build.
-    velmo::tools::PatchAudio audio = fixtures::tone (2, 48000 * 120);
-    ASSERT_TRUE (velmo::tools::writePatch (folder / "long", audio, juce::String ("{}")));
+    // Layer A's short patch is published first; layer B's two minutes of stereo audio are read,
+    // decoded and built right after it, which takes far longer than the wait below.
+    writePatches (1);
+    ASSERT_TRUE (velmo::tools::writePatch (folder / "p01 long", fixtures::tone (2, 48000 * 120), juce::String ("{}")));
     auto& l = start();
-    std::this_thread::sleep_for (std::chrono::milliseconds (400));
+    ASSERT_TRUE (eventually ([&] { return l.getOutline (0).version == 1; }));
 
     const auto before = juce::Time::getMillisecondCounterHiRes();
     l.shutdown();
     EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - before, 5000.0); // far inside the 10 s stop limit
-    EXPECT_NE (l.slotStates[0].load(), velmo::SlotState::failed);
-    EXPECT_EQ (l.liveCount[0].load(), 0);
+
+    // The stopped load published nothing and left the slot usable.
+    EXPECT_EQ (l.getOutline (1).version, 0);
+    EXPECT_EQ (l.slotStates[1].load(), velmo::SlotState::usable);
+    EXPECT_EQ (l.liveCount[1].load(), 0);
 }
 
 TEST_F (PatchLoaderTest, WaitsForRoomAndAsksForACut)
@@ -225,14 +243,23 @@ TEST_F (PatchLoaderTest, WaitsForRoomAndAsksForACut)
     }
     EXPECT_EQ (l.liveCount[0].load(), 3);
 
+    // The next load waits for room and asks the audio thread for a cut. Should this thread be
+    // held back past the 300 ms that the wait lasts, the load goes on without room instead.
+    const auto asked = juce::Time::getMillisecondCounterHiRes();
     values[0] = 4.0f;
-    ASSERT_TRUE (eventually ([&] { return l.cutRequest[0].load(); }));
+    ASSERT_TRUE (eventually ([&] { return l.cutRequest[0].load() || l.getOutline (0).slot == 4; }));
+    if (l.getOutline (0).slot == 4)
+    {
+        EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - asked, 300.0);
+        EXPECT_EQ (l.liveCount[0].load(), 4);
+    }
     for (auto* sample : held)
         l.retire (sample);
     ASSERT_TRUE (eventually ([&] { return l.getOutline (0).slot == 4; }));
     EXPECT_FALSE (l.cutRequest[0].load());
     ASSERT_TRUE (eventually ([&] { return l.liveCount[0].load() == 1; }));
 }
+
 TEST_F (PatchLoaderTest, RunningOutOfMemoryFailsTheSlotInsteadOfTheHost)
 {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)

@@ -129,6 +129,58 @@ TEST_F (AudioPathTest, TailDetectorClearsTheEffectsOnceAfterHalfASecondOfSilence
     EXPECT_GE (processor.silentSeconds, 0.5);
 }
 
+TEST_F (AudioPathTest, TheDelayRunsBeforeTheReverb)
+{
+    // A short echo with feedback, so that the delay's repeats and the reverb's tail overlap.
+    set ("delay_mix", 50.0f);
+    set ("delay_time", 20.0f);
+    set ("delay_feedback", 60.0f);
+    set ("rev_mix", 50.0f);
+    set ("rev_predelay", 0.0f);
+    prepareLikeAHost (processor, rate, 512);
+
+    constexpr int length = 9600;
+    const auto impulse = [] {
+        std::array<std::vector<float>, 2> channels;
+        for (auto& channel : channels)
+        {
+            channel.assign (length, 0.0f);
+            channel[0] = 1.0f;
+        }
+        return channels;
+    };
+    const auto byHand = [&] (bool delayFirst) {
+        auto out = impulse();
+        processor.delay.reset();
+        processor.reverb.reset();
+        for (int step = 0; step < 2; ++step)
+        {
+            if ((step == 0) == delayFirst)
+                processor.delay.process (out[0].data(), out[1].data(), length);
+            else
+                processor.reverb.process (out[0].data(), out[1].data(), length);
+        }
+        return out;
+    };
+
+    const auto delayThenReverb = byHand (true);
+    const auto reverbThenDelay = byHand (false);
+    processor.delay.reset();
+    processor.reverb.reset();
+    auto chain = impulse();
+    processor.applyEffects (chain[0].data(), chain[1].data(), length);
+
+    float largestError = 0.0f, orderDifference = 0.0f;
+    for (size_t channel = 0; channel < 2; ++channel)
+        for (size_t i = 0; i < length; ++i)
+        {
+            largestError = std::max (largestError, std::abs (chain[channel][i] - delayThenReverb[channel][i]));
+            orderDifference = std::max (orderDifference, std::abs (reverbThenDelay[channel][i] - delayThenReverb[channel][i]));
+        }
+    EXPECT_GT (orderDifference, 1.0e-3f); // the two orders sound different here
+    EXPECT_LT (largestError, 1.0e-7f);
+}
+
 TEST_F (AudioPathTest, TailLength)
 {
     PluginProcessor defaults { noPatches.getFile() };

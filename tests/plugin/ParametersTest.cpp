@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <locale>
+
 namespace
 {
 juce::RangedAudioParameter& parameter (PluginProcessor& p, const char* id)
@@ -101,12 +103,25 @@ TEST_F (ParametersTest, ValueTexts)
         { "slope", 0.0f, "2-pole" },       { "lfo_div", 13.0f, "8/1" },      { "delay_div", 6.0f, "1/8D" },
         { "b_pitch", -12.0f, "-12" },
     };
-    for (const auto& c : cases)
+    // A host may set a global locale whose decimal mark is a comma; the texts keep their point.
+    struct CommaDecimals : std::numpunct<char>
     {
-        SCOPED_TRACE (c.id);
-        auto& p = parameter (processor, c.id);
-        EXPECT_EQ (p.getText (p.convertTo0to1 (c.value), 2), c.text);
+        char do_decimal_point() const override { return ','; }
+    };
+    const std::locale hostLocale (std::locale::classic(), new CommaDecimals);
+    const std::locale before = std::locale::global (hostLocale);
+
+    for (const auto& locale : { std::locale::classic(), hostLocale })
+    {
+        std::locale::global (locale);
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (c.id) + " with a " + std::use_facet<std::numpunct<char>> (locale).decimal_point());
+            auto& p = parameter (processor, c.id);
+            EXPECT_EQ (p.getText (p.convertTo0to1 (c.value), 2), c.text);
+        }
     }
+    std::locale::global (before);
 }
 
 TEST (PatchTexts, WithoutTextFunctionsArePlainNumbers)
@@ -117,12 +132,15 @@ TEST (PatchTexts, WithoutTextFunctionsArePlainNumbers)
     auto* patchB = state.getParameter ("patch_b");
     EXPECT_EQ (patchB->getText (patchB->convertTo0to1 (7.0f), 10), "7");
     EXPECT_EQ (patchB->convertFrom0to1 (patchB->getValueForText ("12")), 12.0f);
+    EXPECT_EQ (patchB->convertFrom0to1 (patchB->getValueForText ("99999999999999999999")), 255.0f);
 }
 
 TEST_F (ParametersTest, PatchTextToValue)
 {
     struct Case { const char* text; float value; };
-    const Case cases[] = { { "007", 7.0f }, { "300", 255.0f }, { "-5", 0.0f }, { "pad", 0.0f }, { " 12", 12.0f } };
+    const Case cases[] = { { "007", 7.0f },   { "300", 255.0f }, { "-5", 0.0f },
+                           { "pad", 0.0f },   { " 12", 12.0f },  { "99999999999999999999", 255.0f },
+                           { "-99999999999999999999", 0.0f },    { " +4294967297", 255.0f } };
     auto& patchA = parameter (processor, "patch_a");
     for (const auto& c : cases)
     {

@@ -43,16 +43,18 @@ protected:
         return buffer;
     }
 
-    // Renders blocks (at most 5 s worth of waiting) until the layer's current sample comes from slot.
+    // Renders blocks until the layer's current sample comes from slot; false after 20 s, a bound
+    // that only a broken hand-off reaches even on a busy machine.
     bool playsSlot (int layer, int slot)
     {
-        for (int i = 0; i < 500; ++i)
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        while (juce::Time::getMillisecondCounterHiRes() - start < 20000.0)
         {
             render (64);
             const auto* sample = (layer == 0 ? processor->liveSamplesA : processor->liveSamplesB).getCurrent();
             if (sample != nullptr && sample->slot == slot)
                 return true;
-            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
         }
         return false;
     }
@@ -156,7 +158,10 @@ TEST_F (PatchPlaybackTest, TheAudioThreadAllocatesNothingWhileSamplesArriveAndLe
     {
         set ("patch_a", (float) (change % 4));
         const auto* before = processor->liveSamplesA.getCurrent();
-        for (int block = 0; block < 500 && processor->liveSamplesA.getCurrent() == before; ++block)
+        const auto changed = juce::Time::getMillisecondCounterHiRes();
+        for (int block = 0; processor->liveSamplesA.getCurrent() == before
+                            && juce::Time::getMillisecondCounterHiRes() - changed < 20000.0;
+             ++block)
         {
             juce::AudioBuffer<float> buffer (2, 256);
             juce::MidiBuffer notes;
@@ -176,13 +181,28 @@ TEST_F (PatchPlaybackTest, TheAudioThreadAllocatesNothingWhileSamplesArriveAndLe
     EXPECT_EQ (frees, 0u);
 }
 
-TEST_F (PatchPlaybackTest, DestroyingWhileALargePatchBuildsReturnsPromptly)
+TEST_F (PatchPlaybackTest, DestroyingWhileALargePatchLoadsStopsTheLoad)
 {
-    ASSERT_TRUE (velmo::tools::writePatch (folder / "large", fixtures::tone (2, 48000 * 120), juce::String ("{}")));
+    // Layer A's short patch comes first; layer B's two minutes of stereo audio are loaded right
+    // after it. How long that load takes on its own is the yardstick.
+    install ({ "a" });
+    ASSERT_TRUE (velmo::tools::writePatch (folder / "b long", fixtures::tone (2, 48000 * 120), juce::String ("{}")));
+    velmo::PatchLibrary library (folder.get());
+    library.scan();
+    const auto loadStart = juce::Time::getMillisecondCounterHiRes();
+    const auto source = library.loadSource (1, nullptr);
+    ASSERT_NE (source, nullptr);
+    ASSERT_NE (velmo::buildSample (source->name, source->info, source->audio, { 0, 48000, 0 }, nullptr, nullptr), nullptr);
+    const auto wholeLoadMs = juce::Time::getMillisecondCounterHiRes() - loadStart;
+
     processor = std::make_unique<PluginProcessor> (folder.get());
-    std::this_thread::sleep_for (std::chrono::milliseconds (300));
+    const auto waitStart = juce::Time::getMillisecondCounterHiRes();
+    while (processor->patchLoader.getOutline (0).version == 0 && juce::Time::getMillisecondCounterHiRes() - waitStart < 20000.0)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    ASSERT_EQ (processor->patchLoader.getOutline (0).version, 1);
+
     const auto before = juce::Time::getMillisecondCounterHiRes();
     processor.reset();
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - before, 5000.0); // far inside the 10 s stop limit
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - before, wholeLoadMs / 3.0);
 }
 } // namespace
