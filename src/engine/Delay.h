@@ -50,12 +50,20 @@ public:
     // block's largest tap magnitude, also kept for getPeak(). Does nothing before prepare().
     float process (float* left, float* right, int numSamples) noexcept;
 
+    // For a silent block while the ring holds only zeros (after reset(), with nothing but silence
+    // since): what process() would do to it, without touching the ring. The ramps, the tone and
+    // a running time crossfade move on; the output stays silent.
+    void skipSilence (int numSamples) noexcept;
+
     // Silences the ring and drops any crossfade; the ramps keep their values.
     void reset() noexcept;
 
     float getPeak() const noexcept { return peak; }
 
 private:
+    // The tone's low-pass coefficient for a ramp value (log2 of Hz), worked out when it changes.
+    void setTone (double log2Hz) noexcept;
+
     double sampleRate = 48000.0;
     juce::AudioBuffer<float> ring; // 2 channels of bufferLength frames
     int bufferLength = 1;          // ceil(8 s x rate) + 2

@@ -1,7 +1,9 @@
 #include "engine/Reverb.h"
 
 #include "engine/ControlMath.h"
+#include "engine/RampSkip.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace velmo
@@ -62,6 +64,12 @@ void Reverb::LowCut::setCutoff (double log2Hz, double rate) noexcept
     a2 = a1 * g;
     a3 = a2 * g;
     madeFor = log2Hz;
+}
+
+void Reverb::LowCut::follow (double log2Hz, double rate) noexcept
+{
+    if (! juce::exactlyEqual (log2Hz, madeFor))
+        setCutoff (log2Hz, rate);
 }
 
 double Reverb::LowCut::process (int channel, double x) noexcept
@@ -189,6 +197,48 @@ void Reverb::reset() noexcept
     peak = 0.0f;
 }
 
+void Reverb::skipSilence (int numSamples) noexcept
+{
+    peak = 0.0f;
+    if (lines[0].ring.frames() <= 1 || numSamples <= 0)
+        return;
+
+    for (auto* ramp : { &lowCutRamp, &mixRamp, &dampingRamp })
+        skipRamp (*ramp, numSamples);
+    lowCut.follow (lowCutRamp.getCurrentValue(), sampleRate);
+    for (int i = 0; i < numSamples && predelay.isRunning(); ++i)
+        predelay.advance();
+
+    // A size crossfade retargets the line gains when it starts a waiting size, so the two move
+    // on together, a sample at a time, while it runs.
+    int done = 0;
+    for (; done < numSamples && size.isRunning(); ++done)
+    {
+        for (auto& line : lines)
+            line.gain.getNextValue();
+        advanceSize();
+    }
+    for (auto& line : lines)
+        skipRamp (line.gain, numSamples - done);
+
+    // The phases step once every modulationInterval samples, counted as process() counts them.
+    for (int left = numSamples; left > 0;)
+    {
+        if (modulationCounter <= 1)
+        {
+            advancePhases();
+            modulationCounter = modulationInterval;
+            --left;
+        }
+        else
+        {
+            const auto steps = std::min (left, modulationCounter - 1);
+            modulationCounter -= steps;
+            left -= steps;
+        }
+    }
+}
+
 // A signal circulating through line i falls by 60 dB in the decay time.
 void Reverb::retargetLineGains (double sizePercent) noexcept
 {
@@ -219,11 +269,16 @@ void Reverb::Phasor::advance (const Phasor& step) noexcept
     sine = newSine;
 }
 
-void Reverb::stepModulation() noexcept
+void Reverb::advancePhases() noexcept
 {
     earlyModulation.advance (earlyStep);
     for (auto& line : lines)
         line.modulation.advance (lineStep);
+}
+
+void Reverb::stepModulation() noexcept
+{
+    advancePhases();
     modulate();
 }
 
@@ -315,15 +370,19 @@ void Reverb::processRun (float* left, float* right, int length) noexcept
     network (run, left, right, length);
     for (size_t l = 0; l < numLines; ++l)
         lines[l].ring.writeRun (run.feedback[l].data(), length);
+    advanceSize();
+}
 
-    if (size.isRunning())
-    {
-        const auto restarted = size.advance();
-        if (restarted)
-            retargetLineGains (size.next());
-        if (restarted || ! size.isRunning())
-            currentTaps = tapsAt (size.current());
-    }
+// One sample on in a size crossfade; the end of one may start the waiting size.
+void Reverb::advanceSize() noexcept
+{
+    if (! size.isRunning())
+        return;
+    const auto restarted = size.advance();
+    if (restarted)
+        retargetLineGains (size.next());
+    if (restarted || ! size.isRunning())
+        currentTaps = tapsAt (size.current());
 }
 
 void Reverb::readTaps (Run& run, int length) const noexcept
@@ -361,9 +420,7 @@ void Reverb::frontEnd (Run& run, const float* left, const float* right, int leng
         const auto k = (size_t) i;
         run.mix[k] = mixRamp.getNextValue();
         run.damping[k] = dampingRamp.getNextValue();
-        const auto lowCutValue = lowCutRamp.getNextValue();
-        if (! juce::exactlyEqual (lowCutValue, lowCut.madeFor))
-            lowCut.setCutoff (lowCutValue, sampleRate);
+        lowCut.follow (lowCutRamp.getNextValue(), sampleRate);
 
         const auto inLeft = left[i];
         const auto inRight = right != nullptr ? right[i] : inLeft;

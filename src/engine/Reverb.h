@@ -47,6 +47,11 @@ public:
     // Does nothing before prepare().
     float process (float* left, float* right, int numSamples) noexcept;
 
+    // For a silent block while every memory is silent (after reset(), with nothing but silence
+    // since): what process() would do to it, without touching the memories. The ramps, the
+    // crossfades and the modulation phases move on; the output stays silent.
+    void skipSilence (int numSamples) noexcept;
+
     // Silences every memory and the filters; ramps, sizes, pre-delays and crossfades are kept.
     void reset() noexcept;
 
@@ -96,6 +101,8 @@ private:
         double madeFor = -1.0; // the log2 cutoff the coefficients belong to
 
         void setCutoff (double log2Hz, double sampleRate) noexcept;
+        // setCutoff when log2Hz is not the cutoff the coefficients were made for.
+        void follow (double log2Hz, double sampleRate) noexcept;
         double process (int channel, double x) noexcept;
     };
 
@@ -113,7 +120,9 @@ private:
     };
 
     void retargetLineGains (double sizePercent) noexcept;
+    void advancePhases() noexcept;
     void stepModulation() noexcept;
+    void advanceSize() noexcept;
     void modulate() noexcept;
     TapSet tapsAt (double sizePercent) const noexcept;
     void processRun (float* left, float* right, int length) noexcept;

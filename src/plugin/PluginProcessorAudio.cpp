@@ -3,8 +3,10 @@
 
 #include "plugin/PluginProcessor.h"
 
+#include "engine/RampSkip.h"
 #include "engine/Resampling.h"
 #include "engine/Sample.h"
+#include "engine/SpanChecks.h"
 #include "plugin/ParameterMath.h"
 
 #include <cmath>
@@ -115,7 +117,10 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     for (int start = 0; start < n; start += chunkLength)
     {
         const int length = std::min (chunkLength, n - start);
-        fillChunk (start, length);
+        if (skipIdleWork && voicesIdle() && ! Synth::startsNote (midi, start, length, n))
+            skipChunk (start, length);
+        else
+            fillChunk (start, length);
         synth.renderChunk (buffer, midi, start, length, n);
     }
 
@@ -126,15 +131,35 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     float* right = buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr;
 
     // A disabled output has no channel: the voices and effects then have nothing to work on.
+    // Once the tail detector has cleared the effects, a silent block would leave their memories
+    // silent, so it only moves their ramps, crossfades and modulation on.
+    const bool quiet = skipIdleWork && tailsCleared && left != nullptr && velmo::allEqual (left, n, 0.0f)
+                    && (right == nullptr || velmo::allEqual (right, n, 0.0f));
     float effectPeak = 0.0f;
     updateDelay();
     updateReverb();
-    if (left != nullptr)
+    if (quiet)
+    {
+        delay.skipSilence (n);
+        reverb.skipSilence (n);
+    }
+    else if (left != nullptr)
+    {
         effectPeak = std::max (delay.process (left, right, n), reverb.process (left, right, n));
+    }
     tailDetector (n, effectPeak);
 
-    applyOutputLevel (buffer);
-    limiter.process (left, right, n);
+    if (quiet)
+    {
+        outputGainRamp.setTargetValue (outputGainTarget());
+        velmo::skipRamp (outputGainRamp, n);
+        limiter.processSilence (left, right, n);
+    }
+    else
+    {
+        applyOutputLevel (buffer);
+        limiter.process (left, right, n);
+    }
 
     if (bypassFade.gain < 1.0)
     {
@@ -159,10 +184,14 @@ void PluginProcessor::clearEffects() noexcept
     tailsCleared = true;
 }
 
+bool PluginProcessor::voicesIdle() const noexcept
+{
+    return std::all_of (voices.begin(), voices.end(), [] (const SynthVoice* v) { return v->isIdle(); });
+}
+
 void PluginProcessor::tailDetector (int numSamples, float effectPeak) noexcept
 {
-    const bool voicesIdle = std::all_of (voices.begin(), voices.end(), [] (const SynthVoice* v) { return v->isIdle(); });
-    if (voicesIdle && effectPeak < silenceLevel)
+    if (voicesIdle() && effectPeak < silenceLevel)
     {
         silentSeconds += numSamples / guardedRate();
         if (silentSeconds >= silenceSeconds && ! tailsCleared)

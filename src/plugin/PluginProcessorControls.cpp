@@ -4,6 +4,7 @@
 #include "plugin/PluginProcessor.h"
 
 #include "engine/ControlMath.h"
+#include "engine/RampSkip.h"
 #include "plugin/ParameterMath.h"
 
 #include <algorithm>
@@ -118,6 +119,15 @@ void PluginProcessor::fillChunk (int chunkStart, int numSamples) noexcept
         const auto lfoValue = (float) lfo.next();
         s.lfoOctaves[i] = lfoDepthRamp.getNextValue() * 0.5f * lfoValue;
     }
+}
+
+void PluginProcessor::skipChunk (int chunkStart, int numSamples) noexcept
+{
+    voiceSettings.chunkStart = chunkStart;
+    for (auto* ramp : { &balanceRamp, &driveRamp, &driveOnRamp, &cutoffRamp, &resonanceRamp, &keytrackRamp,
+                        &filterEnvRamp, &slopeRamp, &lfoDepthRamp })
+        velmo::skipRamp (*ramp, numSamples);
+    lfo.skip (numSamples);
 }
 
 void PluginProcessor::prepareControls (double sampleRate) noexcept
