@@ -335,7 +335,8 @@ void Reverb::diffuse (Chain& chain, std::array<float, modulationInterval>& signa
 // the samples between two modulation steps form a run whose tap values can all be read before the
 // run writes anything. A run goes through the serial front end (low cut, pre-delay, early sums,
 // diffusion) sample by sample, then through the line network, then writes the lines in one go. A
-// size crossfade moves the taps every sample: runs are then one sample long.
+// size crossfade reads both tap sets over the run and blends them sample by sample; a run ends
+// where the crossfade ends or moves on to a waiting size.
 float Reverb::process (float* left, float* right, int numSamples) noexcept
 {
     peak = 0.0f;
@@ -354,23 +355,42 @@ float Reverb::process (float* left, float* right, int numSamples) noexcept
         {
             --modulationCounter;
         }
-        const auto length = size.isRunning() ? 1 : std::min ({ numSamples - start, modulationCounter, longestRun });
+        const auto limit = std::min ({ numSamples - start, modulationCounter, longestRun });
+        const auto length = processRun (left + start, right != nullptr ? right + start : nullptr, limit);
         modulationCounter -= length - 1;
-        processRun (left + start, right != nullptr ? right + start : nullptr, length);
         start += length;
     }
     return peak;
 }
 
-void Reverb::processRun (float* left, float* right, int length) noexcept
+// Returns the run's length: limit, or less where a size crossfade ends or restarts.
+int Reverb::processRun (float* left, float* right, int limit) noexcept
 {
     Run run;
+    const auto length = size.isRunning() ? fadeRun (run, limit) : limit;
     readTaps (run, length);
     frontEnd (run, left, right, length);
     network (run, left, right, length);
     for (size_t l = 0; l < numLines; ++l)
         lines[l].ring.writeRun (run.feedback[l].data(), length);
-    advanceSize();
+    for (int k = 0; k < length; ++k)
+        advanceSize();
+    return length;
+}
+
+// The crossfade's position at each sample of a run, up to limit samples and no further than the
+// sample after which the crossfade ends or starts a waiting size (the taps change there).
+int Reverb::fadeRun (Run& run, int limit) const noexcept
+{
+    auto probe = size;
+    int length = 0;
+    while (length < limit)
+    {
+        run.fade[(size_t) length++] = (float) probe.getPosition();
+        if (probe.advance() || ! probe.isRunning())
+            break;
+    }
+    return length;
 }
 
 // One sample on in a size crossfade; the end of one may start the waiting size.
@@ -397,19 +417,20 @@ void Reverb::readTaps (Run& run, int length) const noexcept
         return;
     }
 
-    // One sample, blended linearly from the taps at the current size to those at the next.
+    // Blended linearly from the taps at the current size to those at the next.
     const auto fadeTaps = tapsAt (size.next());
-    const auto x = (float) size.getPosition();
-    const auto blend = [x] (const DelayRing& ring, DelayRing::Tap from, DelayRing::Tap to) {
-        float a, b;
-        ring.interpolatedRun (from, &a, 1);
-        ring.interpolatedRun (to, &b, 1);
-        return a + x * (b - a);
+    const auto blend = [&run, length] (const DelayRing& ring, DelayRing::Tap from, DelayRing::Tap to,
+                                       std::array<float, modulationInterval>& out) {
+        std::array<float, modulationInterval> target;
+        ring.interpolatedRun (from, out.data(), length);
+        ring.interpolatedRun (to, target.data(), length);
+        for (size_t k = 0; k < (size_t) length; ++k)
+            out[k] += run.fade[k] * (target[k] - out[k]);
     };
     for (size_t t = 0; t < numEarly; ++t)
-        run.early[t][0] = blend (earlyRing (t), currentTaps.early[t], fadeTaps.early[t]);
+        blend (earlyRing (t), currentTaps.early[t], fadeTaps.early[t], run.early[t]);
     for (size_t l = 0; l < numLines; ++l)
-        run.lines[l][0] = blend (lines[l].ring, currentTaps.lines[l], fadeTaps.lines[l]);
+        blend (lines[l].ring, currentTaps.lines[l], fadeTaps.lines[l], run.lines[l]);
 }
 
 // Low cut, pre-delay, early reflections and diffusion, sample by sample.

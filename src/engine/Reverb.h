@@ -117,6 +117,7 @@ private:
         std::array<double, modulationInterval> earlyLeft, earlyRight, mix, damping;
         std::array<std::array<double, modulationInterval>, numLines> fed; // damped lines times gains
         Lanes<numLines> feedback;  // what goes back into each line
+        std::array<float, modulationInterval> fade; // size crossfade position, while one runs
     };
 
     void retargetLineGains (double sizePercent) noexcept;
@@ -125,7 +126,8 @@ private:
     void advanceSize() noexcept;
     void modulate() noexcept;
     TapSet tapsAt (double sizePercent) const noexcept;
-    void processRun (float* left, float* right, int length) noexcept;
+    int processRun (float* left, float* right, int limit) noexcept;
+    int fadeRun (Run& run, int limit) const noexcept;
     void readTaps (Run& run, int length) const noexcept;
     void frontEnd (Run& run, const float* left, const float* right, int length) noexcept;
     void network (Run& run, float* left, float* right, int length) noexcept;
