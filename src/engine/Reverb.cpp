@@ -89,8 +89,9 @@ void Reverb::prepare (double newSampleRate)
     sampleRate = newSampleRate > 0.0 ? newSampleRate : 48000.0;
     earlyDepth = earlyDepthSeconds * sampleRate;
     lineDepth = lineDepthSeconds * sampleRate;
-    earlyStep.set (earlyPhaseRate / sampleRate);
-    lineStep.set (linePhaseRate / sampleRate);
+    for (size_t i = 0; i < lines.size(); ++i)
+        modulationStep.set (i, linePhaseRate / sampleRate);
+    modulationStep.set (earlyPhasor, earlyPhaseRate / sampleRate);
     for (size_t i = 0; i < lines.size(); ++i)
         lineSamplesPerPercent[i] = lineMs[i] / 1000.0 / 100.0 * sampleRate;
     for (size_t i = 0; i < earlySamplesPerPercent.size(); ++i)
@@ -187,10 +188,10 @@ void Reverb::reset() noexcept
     for (size_t i = 0; i < lines.size(); ++i)
     {
         lines[i].ring.clear();
-        lines[i].modulation.set ((double) i * juce::MathConstants<double>::pi / 4.0);
+        modulation.set (i, (double) i * juce::MathConstants<double>::pi / 4.0);
     }
     dampingStates = {};
-    earlyModulation.set (0.0);
+    modulation.set (earlyPhasor, 0.0);
     modulationCounter = 0;
     lowCut.s1 = {};
     lowCut.s2 = {};
@@ -249,31 +250,30 @@ void Reverb::retargetLineGains (double sizePercent) noexcept
     }
 }
 
-void Reverb::Phasor::set (double newPhase) noexcept
+void Reverb::Phasors::set (size_t lane, double newPhase) noexcept
 {
-    phase = newPhase;
-    sine = std::sin (phase);
-    cosine = std::cos (phase);
+    phase[lane] = newPhase;
+    sine[lane] = std::sin (newPhase);
+    cosine[lane] = std::cos (newPhase);
 }
 
-void Reverb::Phasor::advance (const Phasor& step) noexcept
+void Reverb::Phasors::advance (const Phasors& step) noexcept
 {
-    phase += step.phase;
-    if (phase >= twoPi)
+    for (size_t i = 0; i < count; ++i)
     {
-        set (phase - twoPi);
-        return;
+        phase[i] += step.phase[i];
+        const auto newSine = sine[i] * step.cosine[i] + cosine[i] * step.sine[i];
+        cosine[i] = cosine[i] * step.cosine[i] - sine[i] * step.sine[i];
+        sine[i] = newSine;
     }
-    const auto newSine = sine * step.cosine + cosine * step.sine;
-    cosine = cosine * step.cosine - sine * step.sine;
-    sine = newSine;
+    for (size_t i = 0; i < count; ++i)
+        if (phase[i] >= twoPi)
+            set (i, phase[i] - twoPi);
 }
 
 void Reverb::advancePhases() noexcept
 {
-    earlyModulation.advance (earlyStep);
-    for (auto& line : lines)
-        line.modulation.advance (lineStep);
+    modulation.advance (modulationStep);
 }
 
 void Reverb::stepModulation() noexcept
@@ -285,9 +285,9 @@ void Reverb::stepModulation() noexcept
 // Offsets of the taps from the modulation phases, and the tap positions at the current size.
 void Reverb::modulate() noexcept
 {
-    earlyOffset = earlyModulation.sine * earlyDepth;
+    earlyOffset = modulation.sine[earlyPhasor] * earlyDepth;
     for (size_t i = 0; i < lines.size(); ++i)
-        lineOffsets[i] = lines[i].modulation.sine * lineDepth;
+        lineOffsets[i] = modulation.sine[i] * lineDepth;
     currentTaps = tapsAt (size.current());
 }
 

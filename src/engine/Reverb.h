@@ -63,21 +63,24 @@ private:
     static constexpr int allpassesPerChannel = 4;
     static constexpr int modulationInterval = 16; // samples between steps of the tap modulation
 
-    // A modulation phase in radians, 0 .. 2 pi, with its sine and cosine carried along by rotation
-    // (and computed afresh at every wrap, so rounding cannot build up).
-    struct Phasor
+    // Modulation phases in radians, 0 .. 2 pi, each with its sine and cosine carried along by
+    // rotation (and computed afresh at every wrap, so rounding cannot build up). Side by side, so
+    // that a step of all of them takes a few vector instructions. Lanes 0 .. 7 move the lines'
+    // taps, lane 8 the early taps.
+    struct Phasors
     {
-        double phase = 0.0, sine = 0.0, cosine = 1.0;
+        static constexpr size_t count = numLines + 1;
+        std::array<double, count> phase {}, sine {}, cosine {};
 
-        void set (double newPhase) noexcept;
-        void advance (const Phasor& step) noexcept;
+        void set (size_t lane, double newPhase) noexcept;
+        void advance (const Phasors& step) noexcept;
     };
+    static constexpr size_t earlyPhasor = numLines;
 
     struct Line
     {
         DelayRing ring;
         juce::SmoothedValue<double> gain;
-        Phasor modulation;
     };
 
     // Where the early taps and the line taps read at one size, with the modulation of the moment.
@@ -154,7 +157,7 @@ private:
     double decaySeconds = 8.6;
 
     // Modulation: the phases move once per 16 samples.
-    Phasor earlyModulation, earlyStep, lineStep;
+    Phasors modulation, modulationStep;
     double earlyDepth = 0.0, lineDepth = 0.0; // samples
     double earlyOffset = 0.0;                 // samples, added to even taps, taken from odd ones
     std::array<double, numLines> lineOffsets {}; // samples
