@@ -109,7 +109,6 @@ void Synth::renderChunk (juce::AudioBuffer<float>& buffer, const juce::MidiBuffe
         renderVoices (buffer, position, end - position);
 }
 
-
 bool Synth::startsNote (const juce::MidiBuffer& midi, int start, int length, int blockLength) noexcept
 {
     // Read from the raw bytes: a message object would copy a long system-exclusive event to the heap.

@@ -196,6 +196,8 @@ private:
 
     // The reset and gap rule's clearing of the effects and the tail detector.
     void clearEffects() noexcept;
+    // The nine ramps that feed the voices' control arrays.
+    std::array<juce::SmoothedValue<float>*, 9> voiceRamps() noexcept;
     // No voice is active or playing a fade-out tail.
     bool voicesIdle() const noexcept;
     // Counts silent time and clears the effect tails once, 0.5 s into a silence.
