@@ -82,6 +82,7 @@ float Delay::process (float* left, float* right, int numSamples) noexcept
     if (left == nullptr || ring.getNumSamples() < bufferLength || numSamples <= 0)
         return peak;
 
+    clear = false;
     std::array<float*, 2> io { left, right };
     std::array<float*, 2> memory { ring.getWritePointer (0), ring.getWritePointer (1) };
     const auto channels = right != nullptr ? 2 : 1;
@@ -157,6 +158,7 @@ void Delay::skipSilence (int numSamples) noexcept
 void Delay::reset() noexcept
 {
     ring.clear(); // cheap when nothing was written since the last clear
+    clear = true;
     writeIndex = 0;
     tap.cancel();
     toneState = {};

@@ -196,6 +196,7 @@ void Reverb::reset() noexcept
     lowCut.s1 = {};
     lowCut.s2 = {};
     peak = 0.0f;
+    clear = true;
 }
 
 void Reverb::skipSilence (int numSamples) noexcept
@@ -343,6 +344,7 @@ float Reverb::process (float* left, float* right, int numSamples) noexcept
     if (left == nullptr || lines[0].ring.frames() <= 1 || numSamples <= 0)
         return peak;
 
+    clear = false;
     modulate();
     for (int start = 0; start < numSamples;)
     {

@@ -47,9 +47,12 @@ public:
     // Does nothing before prepare().
     float process (float* left, float* right, int numSamples) noexcept;
 
-    // For a silent block while every memory is silent (after reset(), with nothing but silence
-    // since): what process() would do to it, without touching the memories. The ramps, the
-    // crossfades and the modulation phases move on; the output stays silent.
+    // True from reset() until the next process(): every memory and filter holds only zeros.
+    bool isClear() const noexcept { return clear; }
+
+    // For a silent block while isClear(): what process() would do to it, without touching the
+    // memories. The ramps, the crossfades and the modulation phases move on; the output stays
+    // silent.
     void skipSilence (int numSamples) noexcept;
 
     // Silences every memory and the filters; ramps, sizes, pre-delays and crossfades are kept.
@@ -170,5 +173,6 @@ private:
     std::array<double, numEarly> earlySamplesPerPercent {};
 
     float peak = 0.0f;
+    bool clear = true;
 };
 } // namespace velmo

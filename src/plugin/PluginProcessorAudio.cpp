@@ -131,10 +131,11 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     float* right = buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr;
 
     // A disabled output has no channel: the voices and effects then have nothing to work on.
-    // Once the tail detector has cleared the effects, a silent block would leave their memories
-    // silent, so it only moves their ramps, crossfades and modulation on.
-    const bool quiet = skipIdleWork && tailsCleared && left != nullptr && velmo::allEqual (left, n, 0.0f)
-                    && (right == nullptr || velmo::allEqual (right, n, 0.0f));
+    // Once the effects were cleared (by the tail detector or a reset) and have heard nothing since,
+    // a silent block would leave their memories silent, so it only moves their ramps, crossfades
+    // and modulation on.
+    const bool quiet = skipIdleWork && left != nullptr && delay.isClear() && reverb.isClear()
+                    && velmo::allEqual (left, n, 0.0f) && (right == nullptr || velmo::allEqual (right, n, 0.0f));
     float effectPeak = 0.0f;
     updateDelay();
     updateReverb();
