@@ -109,14 +109,14 @@ void Synth::renderChunk (juce::AudioBuffer<float>& buffer, const juce::MidiBuffe
         renderVoices (buffer, position, end - position);
 }
 
-bool Synth::startsNote (const juce::MidiBuffer& midi, int start, int length, int blockLength) noexcept
+bool Synth::handlesIn (const juce::MidiBuffer& midi, int start, int length, int blockLength, Events events) noexcept
 {
     // Read from the raw bytes: a message object would copy a long system-exclusive event to the heap.
     for (const auto event : midi)
     {
         const int at = positionInBlock (event, blockLength);
         const bool noteOn = event.numBytes >= 3 && (event.data[0] & 0xf0) == 0x90 && event.data[2] != 0;
-        if (noteOn && at >= start && at < start + length)
+        if ((events == Events::any || noteOn) && at >= start && at < start + length)
             return true;
     }
     return false;

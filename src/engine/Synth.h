@@ -15,8 +15,13 @@ public:
     void renderChunk (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi, int start, int length,
                       int blockLength) noexcept;
 
-    // Whether an event that renderChunk would handle in this chunk starts a note.
-    static bool startsNote (const juce::MidiBuffer& midi, int start, int length, int blockLength) noexcept;
+    // Whether renderChunk would handle an event in this chunk: any event, or only a note-on.
+    enum class Events
+    {
+        any,
+        noteOns
+    };
+    static bool handlesIn (const juce::MidiBuffer& midi, int start, int length, int blockLength, Events events) noexcept;
 
     // One MIDI event outside a rendered chunk (an empty or bypassed block).
     void handleEvent (const juce::MidiMessage& message) { handleMidiEvent (message); }

@@ -117,11 +117,15 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     for (int start = 0; start < n; start += chunkLength)
     {
         const int length = std::min (chunkLength, n - start);
-        if (skipIdleWork && voicesIdle() && ! Synth::startsNote (midi, start, length, n))
+        // While every voice is idle, nothing reads the control arrays until a note starts, and a
+        // chunk without events renders nothing.
+        const bool idle = skipIdleWork && voicesIdle();
+        if (idle && ! Synth::handlesIn (midi, start, length, n, Synth::Events::noteOns))
             skipChunk (start, length);
         else
             fillChunk (start, length);
-        synth.renderChunk (buffer, midi, start, length, n);
+        if (! idle || Synth::handlesIn (midi, start, length, n, Synth::Events::any))
+            synth.renderChunk (buffer, midi, start, length, n);
     }
 
     publishLfo();
