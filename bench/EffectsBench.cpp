@@ -5,6 +5,8 @@
 #include <benchmark/benchmark.h>
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <cmath>
+
 namespace
 {
 constexpr double rate = 48000.0;
@@ -35,8 +37,10 @@ void reportRealTimeFactor (benchmark::State& state)
     state.counters["x_realtime"] = benchmark::Counter (blockSize / rate, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-// The reverb at its default settings, as the processor runs it (denormals flushed per block).
-void reverbAlone (benchmark::State& state)
+// The reverb from its default settings, as the processor runs it (denormals flushed per block),
+// given new controls before every block.
+template <typename Controls>
+void runReverb (benchmark::State& state, Controls&& controlsForNextBlock)
 {
     velmo::Reverb reverb;
     reverb.prepare (rate);
@@ -47,12 +51,32 @@ void reverbAlone (benchmark::State& state)
 
     for (auto _ : state)
     {
+        reverb.update (controlsForNextBlock());
         block.refill();
         benchmark::DoNotOptimize (reverb.process (block.left(), block.right(), blockSize));
     }
     reportRealTimeFactor (state);
 }
+
+void reverbAlone (benchmark::State& state)
+{
+    runReverb (state, [] { return velmo::ReverbControls {}; });
+}
 BENCHMARK (reverbAlone);
+
+// A new size every block, sweeping 50 .. 150 % and back once a second, so that the 150 ms size
+// crossfade never rests. The budget is twice reverbAlone.
+void reverbSizeAutomated (benchmark::State& state)
+{
+    double phase = 0.0;
+    runReverb (state, [&phase] {
+        phase += juce::MathConstants<double>::twoPi * blockSize / rate;
+        velmo::ReverbControls controls;
+        controls.size = (float) (100.0 + 50.0 * std::sin (phase));
+        return controls;
+    });
+}
+BENCHMARK (reverbSizeAutomated);
 
 // The delay at its default settings followed by the limiter.
 void delayAndLimiter (benchmark::State& state)

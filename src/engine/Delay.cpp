@@ -1,8 +1,10 @@
 #include "engine/Delay.h"
 
 #include "engine/ControlMath.h"
+#include "engine/RampSkip.h"
 
 #include <cmath>
+#include <cstdint>
 
 namespace velmo
 {
@@ -80,6 +82,7 @@ float Delay::process (float* left, float* right, int numSamples) noexcept
     if (left == nullptr || ring.getNumSamples() < bufferLength || numSamples <= 0)
         return peak;
 
+    clear = false;
     std::array<float*, 2> io { left, right };
     std::array<float*, 2> memory { ring.getWritePointer (0), ring.getWritePointer (1) };
     const auto channels = right != nullptr ? 2 : 1;
@@ -92,13 +95,7 @@ float Delay::process (float* left, float* right, int numSamples) noexcept
     {
         const auto feedback = feedbackRamp.getNextValue();
         const auto mix = mixRamp.getNextValue();
-        const auto tone = toneRamp.getNextValue();
-        if (! juce::exactlyEqual (tone, toneLog2))
-        {
-            const auto g = std::tan (juce::MathConstants<double>::pi * std::exp2 (tone) / sampleRate);
-            toneCoefficient = g / (1.0 + g);
-            toneLog2 = tone;
-        }
+        setTone (toneRamp.getNextValue());
 
         // Equal-power weights of the old and the new tap while a time change crossfades.
         const auto fading = tap.isRunning();
@@ -135,9 +132,33 @@ float Delay::process (float* left, float* right, int numSamples) noexcept
     return peak;
 }
 
+void Delay::setTone (double log2Hz) noexcept
+{
+    if (juce::exactlyEqual (log2Hz, toneLog2))
+        return;
+    const auto g = std::tan (juce::MathConstants<double>::pi * std::exp2 (log2Hz) / sampleRate);
+    toneCoefficient = g / (1.0 + g);
+    toneLog2 = log2Hz;
+}
+
+void Delay::skipSilence (int numSamples) noexcept
+{
+    peak = 0.0f;
+    if (ring.getNumSamples() < bufferLength || numSamples <= 0)
+        return;
+
+    for (auto* ramp : { &feedbackRamp, &mixRamp, &toneRamp })
+        skipRamp (*ramp, numSamples);
+    setTone (toneRamp.getCurrentValue());
+    for (int i = 0; i < numSamples && tap.isRunning(); ++i)
+        tap.advance();
+    writeIndex = (int) (((int64_t) writeIndex + numSamples) % bufferLength);
+}
+
 void Delay::reset() noexcept
 {
     ring.clear(); // cheap when nothing was written since the last clear
+    clear = true;
     writeIndex = 0;
     tap.cancel();
     toneState = {};

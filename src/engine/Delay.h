@@ -50,12 +50,22 @@ public:
     // block's largest tap magnitude, also kept for getPeak(). Does nothing before prepare().
     float process (float* left, float* right, int numSamples) noexcept;
 
+    // True from reset() until the next process(): the ring holds only zeros.
+    bool isClear() const noexcept { return clear; }
+
+    // For a silent block while isClear(): what process() would do to it, without touching the
+    // ring. The ramps, the tone and a running time crossfade move on; the output stays silent.
+    void skipSilence (int numSamples) noexcept;
+
     // Silences the ring and drops any crossfade; the ramps keep their values.
     void reset() noexcept;
 
     float getPeak() const noexcept { return peak; }
 
 private:
+    // The tone's low-pass coefficient for a ramp value (log2 of Hz), worked out when it changes.
+    void setTone (double log2Hz) noexcept;
+
     double sampleRate = 48000.0;
     juce::AudioBuffer<float> ring; // 2 channels of bufferLength frames
     int bufferLength = 1;          // ceil(8 s x rate) + 2
@@ -66,6 +76,7 @@ private:
     double toneLog2 = -1.0;        // the tone value toneCoefficient was made for
     double toneCoefficient = 0.0;  // g / (1 + g) of the one-pole low-pass
     float peak = 0.0f;
+    bool clear = true;
     juce::SmoothedValue<double> feedbackRamp; // 0 .. 0.85
     juce::SmoothedValue<double> mixRamp;      // 0 .. 1
     juce::SmoothedValue<double> toneRamp;     // log2 of the tone frequency in Hz

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/SpanChecks.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -30,6 +32,9 @@ public:
         std::fill (data.begin(), data.end(), 0.0f);
         index = 0;
     }
+
+    // True when every frame of the memory is 0, whatever the write position.
+    bool isSilent() const noexcept { return allEqual (data.data(), (int) data.size(), 0.0f); }
 
     // The longest delay allocate() was asked for.
     int frames() const noexcept { return requested; }

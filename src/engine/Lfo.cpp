@@ -94,6 +94,20 @@ double Lfo::next() noexcept
     return s;
 }
 
+void Lfo::skip (int numSamples) noexcept
+{
+    if (numSamples <= 0)
+        return;
+
+    // The blends move sample by sample while they run; a resting LFO only moves its phase.
+    int i = 1;
+    for (; i < numSamples && (syncRamp > 0.0 || morph < morphTarget || morph > morphTarget); ++i)
+        next();
+    phase += (numSamples - i) * increment;
+    phase -= std::floor (phase);
+    next();
+}
+
 double Lfo::shapeAt (double p) const noexcept
 {
     const auto sine = [p] { return std::sin (2.0 * std::numbers::pi * p); };

@@ -46,6 +46,10 @@ public:
     // The next value (-1..1); advances the phase by one sample.
     double next() noexcept;
 
+    // numSamples calls of next() for a stretch whose values nobody reads: only the last value is
+    // worked out. The phase takes its steps in one sum, equal to the one at a time up to rounding.
+    void skip (int numSamples) noexcept;
+
     double getPhase() const noexcept { return phase; } // 0 <= phase < 1, of the next sample
     double getValue() const noexcept { return value; } // the last value returned by next
 

@@ -113,4 +113,14 @@ void Limiter::process (float* left, float* right, int numSamples) noexcept
             right[i] = delayed (delayRight, right[i]);
     }
 }
+
+void Limiter::processSilence (float* left, float* right, int numSamples) noexcept
+{
+    // At gain 1 with a full run of 1s in the mean, the sliding window holds a single 1 (every
+    // zero sample's candidate); the next candidate replaces it wherever the window stood.
+    const auto atRest = juce::exactlyEqual (gain, 1.0) && run >= meanLength && delayLeft.isSilent()
+                     && delayRight.isSilent();
+    if (! atRest)
+        process (left, right, numSamples);
+}
 } // namespace velmo

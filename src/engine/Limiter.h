@@ -27,6 +27,11 @@ public:
     // before prepare().
     void process (float* left, float* right, int numSamples) noexcept;
 
+    // process() for a block known to be all zeros (still written back, so the look-ahead's
+    // remaining samples come out). Once the look-ahead holds only zeros and the gain has
+    // recovered to 1, such a block changes nothing, and it returns at once.
+    void processSilence (float* left, float* right, int numSamples) noexcept;
+
     // The look-ahead in samples: the delay every sample goes through.
     [[nodiscard]] int getLatencySamples() const noexcept { return lookahead; }
 

@@ -1,7 +1,9 @@
 #include "engine/Reverb.h"
 
 #include "engine/ControlMath.h"
+#include "engine/RampSkip.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace velmo
@@ -64,6 +66,12 @@ void Reverb::LowCut::setCutoff (double log2Hz, double rate) noexcept
     madeFor = log2Hz;
 }
 
+void Reverb::LowCut::follow (double log2Hz, double rate) noexcept
+{
+    if (! juce::exactlyEqual (log2Hz, madeFor))
+        setCutoff (log2Hz, rate);
+}
+
 double Reverb::LowCut::process (int channel, double x) noexcept
 {
     auto& z1 = s1[(size_t) channel];
@@ -81,8 +89,9 @@ void Reverb::prepare (double newSampleRate)
     sampleRate = controlMath::usableRate (newSampleRate);
     earlyDepth = earlyDepthSeconds * sampleRate;
     lineDepth = lineDepthSeconds * sampleRate;
-    earlyStep.set (earlyPhaseRate / sampleRate);
-    lineStep.set (linePhaseRate / sampleRate);
+    for (size_t i = 0; i < lines.size(); ++i)
+        modulationStep.set (i, linePhaseRate / sampleRate);
+    modulationStep.set (earlyPhasor, earlyPhaseRate / sampleRate);
     for (size_t i = 0; i < lines.size(); ++i)
         lineSamplesPerPercent[i] = lineMs[i] / 1000.0 / 100.0 * sampleRate;
     for (size_t i = 0; i < earlySamplesPerPercent.size(); ++i)
@@ -179,14 +188,57 @@ void Reverb::reset() noexcept
     for (size_t i = 0; i < lines.size(); ++i)
     {
         lines[i].ring.clear();
-        lines[i].modulation.set ((double) i * juce::MathConstants<double>::pi / 4.0);
+        modulation.set (i, (double) i * juce::MathConstants<double>::pi / 4.0);
     }
     dampingStates = {};
-    earlyModulation.set (0.0);
+    modulation.set (earlyPhasor, 0.0);
     modulationCounter = 0;
     lowCut.s1 = {};
     lowCut.s2 = {};
     peak = 0.0f;
+    clear = true;
+}
+
+void Reverb::skipSilence (int numSamples) noexcept
+{
+    peak = 0.0f;
+    if (lines[0].ring.frames() <= 1 || numSamples <= 0)
+        return;
+
+    for (auto* ramp : { &lowCutRamp, &mixRamp, &dampingRamp })
+        skipRamp (*ramp, numSamples);
+    lowCut.follow (lowCutRamp.getCurrentValue(), sampleRate);
+    for (int i = 0; i < numSamples && predelay.isRunning(); ++i)
+        predelay.advance();
+
+    // A size crossfade retargets the line gains when it starts a waiting size, so the two move
+    // on together, a sample at a time, while it runs.
+    int done = 0;
+    for (; done < numSamples && size.isRunning(); ++done)
+    {
+        for (auto& line : lines)
+            line.gain.getNextValue();
+        advanceSize();
+    }
+    for (auto& line : lines)
+        skipRamp (line.gain, numSamples - done);
+
+    // The phases step once every modulationInterval samples, counted as process() counts them.
+    for (int left = numSamples; left > 0;)
+    {
+        if (modulationCounter <= 1)
+        {
+            advancePhases();
+            modulationCounter = modulationInterval;
+            --left;
+        }
+        else
+        {
+            const auto steps = std::min (left, modulationCounter - 1);
+            modulationCounter -= steps;
+            left -= steps;
+        }
+    }
 }
 
 // A signal circulating through line i falls by 60 dB in the decay time.
@@ -199,40 +251,44 @@ void Reverb::retargetLineGains (double sizePercent) noexcept
     }
 }
 
-void Reverb::Phasor::set (double newPhase) noexcept
+void Reverb::Phasors::set (size_t lane, double newPhase) noexcept
 {
-    phase = newPhase;
-    sine = std::sin (phase);
-    cosine = std::cos (phase);
+    phase[lane] = newPhase;
+    sine[lane] = std::sin (newPhase);
+    cosine[lane] = std::cos (newPhase);
 }
 
-void Reverb::Phasor::advance (const Phasor& step) noexcept
+void Reverb::Phasors::advance (const Phasors& step) noexcept
 {
-    phase += step.phase;
-    if (phase >= twoPi)
+    for (size_t i = 0; i < count; ++i)
     {
-        set (phase - twoPi);
-        return;
+        phase[i] += step.phase[i];
+        const auto newSine = sine[i] * step.cosine[i] + cosine[i] * step.sine[i];
+        cosine[i] = cosine[i] * step.cosine[i] - sine[i] * step.sine[i];
+        sine[i] = newSine;
     }
-    const auto newSine = sine * step.cosine + cosine * step.sine;
-    cosine = cosine * step.cosine - sine * step.sine;
-    sine = newSine;
+    for (size_t i = 0; i < count; ++i)
+        if (phase[i] >= twoPi)
+            set (i, phase[i] - twoPi);
+}
+
+void Reverb::advancePhases() noexcept
+{
+    modulation.advance (modulationStep);
 }
 
 void Reverb::stepModulation() noexcept
 {
-    earlyModulation.advance (earlyStep);
-    for (auto& line : lines)
-        line.modulation.advance (lineStep);
+    advancePhases();
     modulate();
 }
 
 // Offsets of the taps from the modulation phases, and the tap positions at the current size.
 void Reverb::modulate() noexcept
 {
-    earlyOffset = earlyModulation.sine * earlyDepth;
+    earlyOffset = modulation.sine[earlyPhasor] * earlyDepth;
     for (size_t i = 0; i < lines.size(); ++i)
-        lineOffsets[i] = lines[i].modulation.sine * lineDepth;
+        lineOffsets[i] = modulation.sine[i] * lineDepth;
     currentTaps = tapsAt (size.current());
 }
 
@@ -280,13 +336,15 @@ void Reverb::diffuse (Chain& chain, std::array<float, modulationInterval>& signa
 // the samples between two modulation steps form a run whose tap values can all be read before the
 // run writes anything. A run goes through the serial front end (low cut, pre-delay, early sums,
 // diffusion) sample by sample, then through the line network, then writes the lines in one go. A
-// size crossfade moves the taps every sample: runs are then one sample long.
+// size crossfade reads both tap sets over the run and blends them sample by sample; a run ends
+// where the crossfade ends or moves on to a waiting size.
 float Reverb::process (float* left, float* right, int numSamples) noexcept
 {
     peak = 0.0f;
     if (left == nullptr || lines[0].ring.frames() <= 1 || numSamples <= 0)
         return peak;
 
+    clear = false;
     modulate();
     for (int start = 0; start < numSamples;)
     {
@@ -299,31 +357,54 @@ float Reverb::process (float* left, float* right, int numSamples) noexcept
         {
             --modulationCounter;
         }
-        const auto length = size.isRunning() ? 1 : std::min ({ numSamples - start, modulationCounter, longestRun });
+        const auto limit = std::min ({ numSamples - start, modulationCounter, longestRun });
+        const auto length = processRun (left + start, right != nullptr ? right + start : nullptr, limit);
         modulationCounter -= length - 1;
-        processRun (left + start, right != nullptr ? right + start : nullptr, length);
         start += length;
     }
     return peak;
 }
 
-void Reverb::processRun (float* left, float* right, int length) noexcept
+// Returns the run's length: limit, or less where a size crossfade ends or restarts.
+int Reverb::processRun (float* left, float* right, int limit) noexcept
 {
     Run run;
+    const auto length = size.isRunning() ? fadeRun (run, limit) : limit;
     readTaps (run, length);
     frontEnd (run, left, right, length);
     network (run, left, right, length);
     for (size_t l = 0; l < numLines; ++l)
         lines[l].ring.writeRun (run.feedback[l].data(), length);
+    for (int k = 0; k < length; ++k)
+        advanceSize();
+    return length;
+}
 
-    if (size.isRunning())
+// The crossfade's position at each sample of a run, up to limit samples and no further than the
+// sample after which the crossfade ends or starts a waiting size (the taps change there).
+int Reverb::fadeRun (Run& run, int limit) const noexcept
+{
+    auto probe = size;
+    int length = 0;
+    while (length < limit)
     {
-        const auto restarted = size.advance();
-        if (restarted)
-            retargetLineGains (size.next());
-        if (restarted || ! size.isRunning())
-            currentTaps = tapsAt (size.current());
+        run.fade[(size_t) length++] = (float) probe.getPosition();
+        if (probe.advance() || ! probe.isRunning())
+            break;
     }
+    return length;
+}
+
+// One sample on in a size crossfade; the end of one may start the waiting size.
+void Reverb::advanceSize() noexcept
+{
+    if (! size.isRunning())
+        return;
+    const auto restarted = size.advance();
+    if (restarted)
+        retargetLineGains (size.next());
+    if (restarted || ! size.isRunning())
+        currentTaps = tapsAt (size.current());
 }
 
 void Reverb::readTaps (Run& run, int length) const noexcept
@@ -338,19 +419,20 @@ void Reverb::readTaps (Run& run, int length) const noexcept
         return;
     }
 
-    // One sample, blended linearly from the taps at the current size to those at the next.
+    // Blended linearly from the taps at the current size to those at the next.
     const auto fadeTaps = tapsAt (size.next());
-    const auto x = (float) size.getPosition();
-    const auto blend = [x] (const DelayRing& ring, DelayRing::Tap from, DelayRing::Tap to) {
-        float a, b;
-        ring.interpolatedRun (from, &a, 1);
-        ring.interpolatedRun (to, &b, 1);
-        return a + x * (b - a);
+    const auto blend = [&run, length] (const DelayRing& ring, DelayRing::Tap from, DelayRing::Tap to,
+                                       std::array<float, modulationInterval>& out) {
+        std::array<float, modulationInterval> target;
+        ring.interpolatedRun (from, out.data(), length);
+        ring.interpolatedRun (to, target.data(), length);
+        for (size_t k = 0; k < (size_t) length; ++k)
+            out[k] += run.fade[k] * (target[k] - out[k]);
     };
     for (size_t t = 0; t < numEarly; ++t)
-        run.early[t][0] = blend (earlyRing (t), currentTaps.early[t], fadeTaps.early[t]);
+        blend (earlyRing (t), currentTaps.early[t], fadeTaps.early[t], run.early[t]);
     for (size_t l = 0; l < numLines; ++l)
-        run.lines[l][0] = blend (lines[l].ring, currentTaps.lines[l], fadeTaps.lines[l]);
+        blend (lines[l].ring, currentTaps.lines[l], fadeTaps.lines[l], run.lines[l]);
 }
 
 // Low cut, pre-delay, early reflections and diffusion, sample by sample.
@@ -361,9 +443,7 @@ void Reverb::frontEnd (Run& run, const float* left, const float* right, int leng
         const auto k = (size_t) i;
         run.mix[k] = mixRamp.getNextValue();
         run.damping[k] = dampingRamp.getNextValue();
-        const auto lowCutValue = lowCutRamp.getNextValue();
-        if (! juce::exactlyEqual (lowCutValue, lowCut.madeFor))
-            lowCut.setCutoff (lowCutValue, sampleRate);
+        lowCut.follow (lowCutRamp.getNextValue(), sampleRate);
 
         const auto inLeft = left[i];
         const auto inRight = right != nullptr ? right[i] : inLeft;

@@ -47,6 +47,14 @@ public:
     // Does nothing before prepare().
     float process (float* left, float* right, int numSamples) noexcept;
 
+    // True from reset() until the next process(): every memory and filter holds only zeros.
+    bool isClear() const noexcept { return clear; }
+
+    // For a silent block while isClear(): what process() would do to it, without touching the
+    // memories. The ramps, the crossfades and the modulation phases move on; the output stays
+    // silent.
+    void skipSilence (int numSamples) noexcept;
+
     // Silences every memory and the filters; ramps, sizes, pre-delays and crossfades are kept.
     void reset() noexcept;
 
@@ -58,21 +66,24 @@ private:
     static constexpr int allpassesPerChannel = 4;
     static constexpr int modulationInterval = 16; // samples between steps of the tap modulation
 
-    // A modulation phase in radians, 0 .. 2 pi, with its sine and cosine carried along by rotation
-    // (and computed afresh at every wrap, so rounding cannot build up).
-    struct Phasor
+    // Modulation phases in radians, 0 .. 2 pi, each with its sine and cosine carried along by
+    // rotation (and computed afresh at every wrap, so rounding cannot build up). Side by side, so
+    // that a step of all of them takes a few vector instructions. Lanes 0 .. 7 move the lines'
+    // taps, lane 8 the early taps.
+    struct Phasors
     {
-        double phase = 0.0, sine = 0.0, cosine = 1.0;
+        static constexpr size_t count = numLines + 1;
+        std::array<double, count> phase {}, sine {}, cosine {};
 
-        void set (double newPhase) noexcept;
-        void advance (const Phasor& step) noexcept;
+        void set (size_t lane, double newPhase) noexcept;
+        void advance (const Phasors& step) noexcept;
     };
+    static constexpr size_t earlyPhasor = numLines;
 
     struct Line
     {
         DelayRing ring;
         juce::SmoothedValue<double> gain;
-        Phasor modulation;
     };
 
     // Where the early taps and the line taps read at one size, with the modulation of the moment.
@@ -96,6 +107,8 @@ private:
         double madeFor = -1.0; // the log2 cutoff the coefficients belong to
 
         void setCutoff (double log2Hz, double sampleRate) noexcept;
+        // setCutoff when log2Hz is not the cutoff the coefficients were made for.
+        void follow (double log2Hz, double sampleRate) noexcept;
         double process (int channel, double x) noexcept;
     };
 
@@ -110,13 +123,17 @@ private:
         std::array<double, modulationInterval> earlyLeft, earlyRight, mix, damping;
         std::array<std::array<double, modulationInterval>, numLines> fed; // damped lines times gains
         Lanes<numLines> feedback;  // what goes back into each line
+        std::array<float, modulationInterval> fade; // size crossfade position, while one runs
     };
 
     void retargetLineGains (double sizePercent) noexcept;
+    void advancePhases() noexcept;
     void stepModulation() noexcept;
+    void advanceSize() noexcept;
     void modulate() noexcept;
     TapSet tapsAt (double sizePercent) const noexcept;
-    void processRun (float* left, float* right, int length) noexcept;
+    int processRun (float* left, float* right, int limit) noexcept;
+    int fadeRun (Run& run, int limit) const noexcept;
     void readTaps (Run& run, int length) const noexcept;
     void frontEnd (Run& run, const float* left, const float* right, int length) noexcept;
     void network (Run& run, float* left, float* right, int length) noexcept;
@@ -143,7 +160,7 @@ private:
     double decaySeconds = 8.6;
 
     // Modulation: the phases move once per 16 samples.
-    Phasor earlyModulation, earlyStep, lineStep;
+    Phasors modulation, modulationStep;
     double earlyDepth = 0.0, lineDepth = 0.0; // samples
     double earlyOffset = 0.0;                 // samples, added to even taps, taken from odd ones
     std::array<double, numLines> lineOffsets {}; // samples
@@ -156,5 +173,6 @@ private:
     std::array<double, numEarly> earlySamplesPerPercent {};
 
     float peak = 0.0f;
+    bool clear = true;
 };
 } // namespace velmo

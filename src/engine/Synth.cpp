@@ -89,7 +89,7 @@ void Synth::renderChunk (juce::AudioBuffer<float>& buffer, const juce::MidiBuffe
     const juce::ScopedLock sl (lock);
     for (const auto event : midi)
     {
-        const int at = juce::jlimit (0, blockLength - 1, event.samplePosition);
+        const int at = positionInBlock (event, blockLength);
         if (at < start)
             continue;
         if (at >= end)
@@ -109,3 +109,15 @@ void Synth::renderChunk (juce::AudioBuffer<float>& buffer, const juce::MidiBuffe
         renderVoices (buffer, position, end - position);
 }
 
+bool Synth::handlesIn (const juce::MidiBuffer& midi, int start, int length, int blockLength, Events events) noexcept
+{
+    // Read from the raw bytes: a message object would copy a long system-exclusive event to the heap.
+    for (const auto event : midi)
+    {
+        const int at = positionInBlock (event, blockLength);
+        const bool noteOn = event.numBytes >= 3 && (event.data[0] & 0xf0) == 0x90 && event.data[2] != 0;
+        if ((events == Events::any || noteOn) && at >= start && at < start + length)
+            return true;
+    }
+    return false;
+}

@@ -15,10 +15,25 @@ public:
     void renderChunk (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi, int start, int length,
                       int blockLength) noexcept;
 
+    // Whether renderChunk would handle an event in this chunk: any event, or only a note-on.
+    enum class Events
+    {
+        any,
+        noteOns
+    };
+    static bool handlesIn (const juce::MidiBuffer& midi, int start, int length, int blockLength, Events events) noexcept;
+
     // One MIDI event outside a rendered chunk (an empty or bypassed block).
     void handleEvent (const juce::MidiMessage& message) { handleMidiEvent (message); }
 
 protected:
+    // Where in the block an event is handled: events outside it count as at its first or last sample.
+    static int positionInBlock (const juce::MidiMessageMetadata& event, int blockLength) noexcept
+    {
+        return juce::jlimit (0, blockLength - 1, event.samplePosition);
+    }
+
+
     // Prefers, oldest first: a released voice, then one already playing the new note, then one
     // that holds neither the lowest nor the highest held note (one whose key is up before one
     // still held), and gives up the highest note before the lowest. Looks at no more than the

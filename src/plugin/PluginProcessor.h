@@ -100,6 +100,10 @@ public:
     // samples chunkStart .. chunkStart + numSamples - 1, advancing the ramps and the LFO. Audio thread.
     void fillChunk (int chunkStart, int numSamples) noexcept;
 
+    // fillChunk for a chunk in which no voice reads the arrays (every voice idle and no note
+    // starting): the ramps and the LFO move on as fillChunk would move them. Audio thread.
+    void skipChunk (int chunkStart, int numSamples) noexcept;
+
     // prepareToPlay's part for the controls: every ramp set to 20 ms at the new rate and placed
     // on its target with no ramp left running, the LFO reset and its published cell cleared.
     // A rate that is not above 0 counts as 48 kHz. Host thread, while no block renders.
@@ -150,6 +154,10 @@ public:
     std::atomic<double> latencySeconds { 0.001 }; // the limiter's look-ahead, for the tail report
     double silentSeconds = 0.0;                   // tail detector: time without sound so far
     bool tailsCleared = true;                     // tail detector: effects cleared since the last sound
+    // Idle stretches skip the work nobody hears: chunks in which no voice sounds skip the control
+    // arrays, and silent blocks after the tail detector cleared the effects skip the effects'
+    // work over zeros. Tests turn this off to compare with everything run over the silence.
+    bool skipIdleWork = true;
     std::atomic<double> hostBpm { 120.0 };        // host tempo as last seen (audio thread writes)
 
     velmo::Lfo lfo;
@@ -211,6 +219,10 @@ private:
     void applyBypassFade (juce::AudioBuffer<float>& buffer, double gainPerSample) noexcept;
     // The gap rule's timing: the clock at the end of this block and the block's length.
     void markBlockEnd (int numSamples);
+    // The nine ramps that feed the voices' control arrays.
+    std::array<juce::SmoothedValue<float>*, 9> voiceRamps() noexcept;
+    // No voice is active or playing a fade-out tail.
+    bool voicesIdle() const noexcept;
     // Counts silent time and clears the effect tails once, 0.5 s into a silence.
     void tailDetector (int numSamples, float effectPeak) noexcept;
     // The processor's rate, or 48 kHz before a usable one was given.

@@ -4,8 +4,10 @@
 #include "plugin/PluginProcessor.h"
 
 #include "engine/ControlMath.h"
+#include "engine/RampSkip.h"
 #include "engine/Resampling.h"
 #include "engine/Sample.h"
+#include "engine/SpanChecks.h"
 #include "plugin/ParameterMath.h"
 
 #include <cmath>
@@ -112,8 +114,15 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     for (int start = 0; start < n; start += chunkLength)
     {
         const int length = std::min (chunkLength, n - start);
-        fillChunk (start, length);
-        synth.renderChunk (buffer, midi, start, length, n);
+        // While every voice is idle, nothing reads the control arrays until a note starts, and a
+        // chunk without events renders nothing.
+        const bool idle = skipIdleWork && voicesIdle();
+        if (idle && ! Synth::handlesIn (midi, start, length, n, Synth::Events::noteOns))
+            skipChunk (start, length);
+        else
+            fillChunk (start, length);
+        if (! idle || Synth::handlesIn (midi, start, length, n, Synth::Events::any))
+            synth.renderChunk (buffer, midi, start, length, n);
     }
 
     publishLfo();
@@ -132,6 +141,23 @@ float PluginProcessor::processEffects (juce::AudioBuffer<float>& buffer) noexcep
     const int n = buffer.getNumSamples();
     float* left = buffer.getNumChannels() > 0 ? buffer.getWritePointer (0) : nullptr;
     float* right = buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr;
+
+    // Once the effects were cleared (by the tail detector or a reset) and have heard nothing since,
+    // a silent block would leave their memories silent, so it only moves their ramps, crossfades
+    // and modulation on, and the limiter only settles.
+    const bool quiet = skipIdleWork && left != nullptr && delay.isClear() && reverb.isClear()
+                    && velmo::allEqual (left, n, 0.0f) && (right == nullptr || velmo::allEqual (right, n, 0.0f));
+    if (quiet)
+    {
+        updateDelay();
+        delay.skipSilence (n);
+        updateReverb();
+        reverb.skipSilence (n);
+        outputGainRamp.setTargetValue (outputGainTarget());
+        velmo::skipRamp (outputGainRamp, n);
+        limiter.processSilence (left, right, n);
+        return 0.0f;
+    }
 
     const float effectPeak = applyEffects (left, right, n);
 
@@ -165,10 +191,14 @@ void PluginProcessor::clearEffects() noexcept
     tailsCleared = true;
 }
 
+bool PluginProcessor::voicesIdle() const noexcept
+{
+    return std::all_of (voices.begin(), voices.end(), [] (const SynthVoice* v) { return v->isIdle(); });
+}
+
 void PluginProcessor::tailDetector (int numSamples, float effectPeak) noexcept
 {
-    const bool voicesIdle = std::all_of (voices.begin(), voices.end(), [] (const SynthVoice* v) { return v->isIdle(); });
-    if (voicesIdle && effectPeak < silenceLevel)
+    if (voicesIdle() && effectPeak < silenceLevel)
     {
         silentSeconds += numSamples / guardedRate();
         if (silentSeconds >= silenceSeconds && ! tailsCleared)

@@ -4,6 +4,7 @@
 #include "plugin/PluginProcessor.h"
 
 #include "engine/ControlMath.h"
+#include "engine/RampSkip.h"
 #include "plugin/ParameterMath.h"
 
 #include <algorithm>
@@ -120,23 +121,36 @@ void PluginProcessor::fillChunk (int chunkStart, int numSamples) noexcept
     }
 }
 
+std::array<juce::SmoothedValue<float>*, 9> PluginProcessor::voiceRamps() noexcept
+{
+    return { &balanceRamp, &driveRamp, &driveOnRamp, &cutoffRamp, &resonanceRamp,
+             &keytrackRamp, &filterEnvRamp, &slopeRamp, &lfoDepthRamp };
+}
+
+void PluginProcessor::skipChunk (int chunkStart, int numSamples) noexcept
+{
+    voiceSettings.chunkStart = chunkStart;
+    for (auto* ramp : voiceRamps())
+        velmo::skipRamp (*ramp, numSamples);
+    lfo.skip (numSamples);
+}
+
 void PluginProcessor::prepareControls (double sampleRate) noexcept
 {
     const auto rate = velmo::controlMath::usableRate (sampleRate);
     const auto rampLength = (int) std::floor (0.02 * rate);
 
-    std::array<juce::SmoothedValue<float>*, 9> voiceRamps { &balanceRamp, &driveRamp, &driveOnRamp, &cutoffRamp, &resonanceRamp,
-                                                            &keytrackRamp, &filterEnvRamp, &slopeRamp, &lfoDepthRamp };
+    const auto ramps = voiceRamps();
 
     outputGainRamp.reset (rampLength);
     outputGainRamp.setCurrentAndTargetValue (outputGainTarget());
 
-    for (auto* ramp : voiceRamps)
+    for (auto* ramp : ramps)
         ramp->reset (rampLength);
 
     updateVoiceSettings();
 
-    for (auto* ramp : voiceRamps)
+    for (auto* ramp : ramps)
         ramp->setCurrentAndTargetValue (ramp->getTargetValue());
 
     lfo.prepare (rate, raw (rawIndex ("lfo_shape")) >= 0.5f);

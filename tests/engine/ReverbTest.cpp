@@ -265,21 +265,33 @@ TEST (Reverb, OneChannelMatchesTheLeftOfAStereoPairFedTheSame)
 
 // The network runs several samples at a time between its modulation steps; how the host cuts the
 // stream into blocks must not show in the output, at any rate (the runs are shorter at low rates).
+// One-sample blocks make one-sample runs, so they also check the runs of a size crossfade, here
+// one to 140 % followed by a waiting one to 60 % (which starts within the input below 48 kHz).
 TEST (Reverb, OutputDoesNotDependOnTheBlockSize)
 {
-    for (const auto sampleRate : { 48000.0, 11025.0, 4000.0, 192000.0 })
+    for (const auto sizeMoves : { false, true })
     {
-        SCOPED_TRACE (sampleRate);
-        auto controls = wetOnly();
-        controls.size = 25.0f;
-        controls.damping = 0.4f;
-        const auto input = noise (6000, 0.8f, 53);
-        PreparedReverb reference (controls, sampleRate);
-        const auto expected = processed (reference.reverb, input, 256);
-        for (const auto blockSize : { 1, 7, 1000 })
+        for (const auto sampleRate : { 48000.0, 11025.0, 4000.0, 192000.0 })
         {
-            PreparedReverb r (controls, sampleRate);
-            EXPECT_EQ (processed (r.reverb, input, blockSize), expected) << blockSize << "-sample blocks";
+            SCOPED_TRACE (testing::Message() << sampleRate << (sizeMoves ? " Hz, size moving" : " Hz"));
+            auto controls = wetOnly();
+            controls.size = 25.0f;
+            controls.damping = 0.4f;
+            const auto input = noise (6000, 0.8f, 53);
+            const auto render = [&] (int blockSize) {
+                PreparedReverb r (controls, sampleRate);
+                if (sizeMoves)
+                    for (const auto size : { 140.0f, 60.0f })
+                    {
+                        auto moved = controls;
+                        moved.size = size;
+                        r.reverb.update (moved);
+                    }
+                return processed (r.reverb, input, blockSize);
+            };
+            const auto expected = render (256);
+            for (const auto blockSize : { 1, 7, 1000 })
+                EXPECT_EQ (render (blockSize), expected) << blockSize << "-sample blocks";
         }
     }
 }
