@@ -44,7 +44,7 @@ juce::String acceptedExtras (const juce::XmlElement& element, const juce::String
     return text;
 }
 
-const juce::String presetExtension = ".quvpreset";
+constexpr std::string_view presetExtension = ".quvpreset";
 
 // Code points below a blank, DEL and the C1 controls: they make file names that break lines in
 // listings and dialogs.
@@ -57,7 +57,7 @@ bool hasControlCharacters (const juce::String& text)
 }
 
 // Names of the regular files (or links to them) in folder that end in the extension and are not
-// hidden, without the extension. d_type spares a status call for plain files and folders.
+// hidden, without the extension. The entry's type spares a status call for all but links.
 juce::StringArray presetFileNames (const juce::File& folder)
 {
     juce::StringArray names;
@@ -65,18 +65,18 @@ juce::StringArray presetFileNames (const juce::File& folder)
     if (dir == nullptr)
         return names;
 
-    const auto extensionBytes = (size_t) presetExtension.getNumBytesAsUTF8();
-
     while (const auto* entry = readdir (dir))
     {
         const std::string_view fileName (entry->d_name);
-        if (fileName.starts_with ('.') || fileName.size() <= extensionBytes
-            || ! fileName.ends_with (presetExtension.toRawUTF8()))
+        if (fileName.starts_with ('.') || ! fileName.ends_with (presetExtension))
             continue;
 
-        const auto name = juce::String::fromUTF8 (fileName.data(), (int) (fileName.size() - extensionBytes));
-        if (entry->d_type == DT_REG || (entry->d_type != DT_DIR && isRegularFile (folder.getChildFile (juce::String::fromUTF8 (entry->d_name)))))
-            names.add (name);
+        // Links, and file systems that leave the type unknown, need a look at the file itself.
+        const bool regular = entry->d_type == DT_REG
+                             || ((entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN)
+                                 && isRegularFile (folder.getChildFile (juce::String::fromUTF8 (entry->d_name))));
+        if (regular)
+            names.add (juce::String::fromUTF8 (fileName.data(), (int) (fileName.size() - presetExtension.size())));
     }
 
     closedir (dir);
@@ -121,7 +121,7 @@ bool PresetManager::namesUserFile (const juce::String& cleaned)
 
 juce::File PresetManager::userFile (const juce::String& name) const
 {
-    return userDirectory().getChildFile (cleanName (name) + presetExtension);
+    return userDirectory().getChildFile (cleanName (name) + juce::String (presetExtension.data()));
 }
 
 std::vector<PresetManager::Info> PresetManager::list() const

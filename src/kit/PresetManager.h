@@ -56,7 +56,8 @@ public:
     static constexpr int maxExtrasDepth = 32;
 
     // Builds the factory list from the embedded presets. An empty override folder path means
-    // the user preset folder under the home folder.
+    // the user preset folder under the home folder. The trash removes deleted user presets: by
+    // default the user's trash, or a deletion for good where there is none.
     PresetManager (juce::AudioProcessor& processor, juce::String maker, juce::String product,
                    juce::String pluginId, juce::File userDirOverride, Trash trash = {});
 
@@ -108,7 +109,7 @@ public:
     std::unique_ptr<juce::XmlElement> createDocument (const Snapshot& values, const juce::String& name,
                                                       const juce::String& extras) const;
 
-    // The user file of that name when it reads as a preset, else a copy of the first factory
+    // The user file of that name when the name names one and it reads as a preset, else a copy of the first factory
     // preset of exactly that name, else none. Runs on the message thread or the thread that
     // restores the state.
     std::optional<Preset> readPreset (const juce::String& name) const;

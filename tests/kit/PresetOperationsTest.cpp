@@ -334,8 +334,9 @@ TEST_F (PresetOperations, ListShowsVisibleRegularPresetFilesOnly)
 TEST_F (PresetOperations, DeleteTakesOnlyUserPresetFiles)
 {
     ASSERT_TRUE (manager.save ("Keep").wasOk());
-    ASSERT_TRUE ((users / ".quvpreset").replaceWithText ("hidden"));
-    ASSERT_TRUE ((users / ".dot.quvpreset").replaceWithText ("hidden"));
+    // Hidden files that read as presets, yet name no user preset.
+    for (const auto* hidden : { ".quvpreset", ".dot.quvpreset" })
+        ASSERT_TRUE ((users / hidden).replaceWithText ("<QuvPreset>" + param ("cutoff", 500.0f) + "</QuvPreset>"));
     ASSERT_TRUE ((users / "Folder.quvpreset").createDirectory().wasOk());
     const auto filesBefore = filesBelow (users);
 
@@ -347,6 +348,8 @@ TEST_F (PresetOperations, DeleteTakesOnlyUserPresetFiles)
 
     EXPECT_EQ (filesBelow (users), filesBefore);
     EXPECT_EQ (current(), "Keep");
+    EXPECT_FALSE (manager.readPreset ("").has_value());
+    EXPECT_FALSE (manager.readPreset (".dot").has_value());
 }
 
 TEST_F (PresetOperations, DeleteFallsBackToDeletingAndClearsTheCurrentPreset)
