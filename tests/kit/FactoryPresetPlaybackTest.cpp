@@ -46,7 +46,8 @@ TEST (FactoryPresetPlayback, EveryFactoryPresetLoadsAndPlays)
         ASSERT_TRUE (manager.loadedSnapshot.has_value());
         EXPECT_TRUE (quv::snapshotsMatch (*manager.loadedSnapshot, quv::captureSnapshot (processor)));
 
-        processor.prepareToPlay (48000.0, blockSize); // loads the layers' patches at once
+        processor.prepareToPlay (48000.0, blockSize);
+        processor.patchLoader.loadNow();
         for (int layer = 0; layer < 2; ++layer)
         {
             const auto slot = processor.patchLoader.getOutline (layer).slot;

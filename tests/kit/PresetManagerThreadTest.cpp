@@ -19,13 +19,20 @@ TEST (PresetManagerThreadTest, LoadsOnAHostThreadWhileTheMessageThreadSavesAndLi
     quv::PresetManager manager { processor, "morvask", "velmo24", "com.morvask.velmo24", users.get() };
     ASSERT_TRUE (manager.save ("Mine").wasOk());
 
+    ASSERT_TRUE (manager.save ("Mine 2").wasOk());
+
+    // "Mine 2" is replaced while it is loaded: a load must find the old file or the new one,
+    // never a part of either.
     std::atomic<bool> stop { false };
-    std::atomic<int> loads { 0 };
+    std::atomic<int> loads { 0 }, failures { 0 };
     std::thread host ([&] {
-        const juce::StringArray names { "Init", "Velmo", "Mine", "Slow Tide", "Nothing" };
+        const juce::StringArray names { "Init", "Velmo", "Mine", "Slow Tide", "Mine 2", "Nothing" };
         for (int i = 0; ! stop.load(); ++i)
-            if (manager.load (names[i % names.size()]))
-                ++loads;
+        {
+            const auto& name = names[i % names.size()];
+            const bool loaded = manager.load (name);
+            ++(loaded == (name != "Nothing") ? loads : failures);
+        }
     });
 
     const juce::StringArray known { "Init", "Velmo", "Mine", "Slow Tide", "Mine 2" };
@@ -41,5 +48,6 @@ TEST (PresetManagerThreadTest, LoadsOnAHostThreadWhileTheMessageThreadSavesAndLi
     stop = true;
     host.join();
     EXPECT_GT (loads.load(), 0);
+    EXPECT_EQ (failures.load(), 0);
 }
 } // namespace
