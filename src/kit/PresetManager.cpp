@@ -28,6 +28,14 @@ void readParam (const juce::XmlElement& param, Snapshot& values)
     values[param.getStringAttribute (idProp)] = std::isfinite (value) ? value : 0.0f;
 }
 
+// Extras text that a preset may carry: a JSON object within the size and nesting limits.
+bool extrasFit (const juce::String& text)
+{
+    return text.getNumBytesAsUTF8() <= (size_t) PresetManager::maxExtrasBytes
+           && ! jsonNestsTooDeep (text, PresetManager::maxExtrasDepth)
+           && juce::JSON::parse (text).getDynamicObject() != nullptr;
+}
+
 // The extras text when the element passes every rule, else empty.
 juce::String acceptedExtras (const juce::XmlElement& element, const juce::String& pluginId)
 {
@@ -35,13 +43,7 @@ juce::String acceptedExtras (const juce::XmlElement& element, const juce::String
         return {};
 
     const auto text = element.getAllSubText();
-
-    if (text.getNumBytesAsUTF8() > (size_t) PresetManager::maxExtrasBytes
-        || jsonNestsTooDeep (text, PresetManager::maxExtrasDepth)
-        || juce::JSON::parse (text).getDynamicObject() == nullptr)
-        return {};
-
-    return text;
+    return extrasFit (text) ? text : juce::String();
 }
 
 constexpr std::string_view presetExtension = ".quvpreset";
@@ -201,9 +203,7 @@ juce::Result PresetManager::save (const juce::String& name)
     const auto* extrasSource = extrasInterface();
     const auto extras = extrasSource != nullptr ? extrasSource->savePresetExtras() : juce::String();
 
-    if (extras.isNotEmpty()
-        && (extras.getNumBytesAsUTF8() > (size_t) maxExtrasBytes || jsonNestsTooDeep (extras, maxExtrasDepth)
-            || juce::JSON::parse (extras).getDynamicObject() == nullptr))
+    if (extras.isNotEmpty() && ! extrasFit (extras))
         return juce::Result::fail ("The plugin's preset note isn't a JSON object of 16 KB or less, so "
                                    + cleaned.quoted() + " wasn't saved.");
 
