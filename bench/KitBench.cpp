@@ -2,7 +2,10 @@
 // Sound captures: an exact capture under 15 us; a snapshot capture plus match (the page asks at
 // 10 Hz) under 25 us; an undo that changes all 40 parameters under 50 us.
 // Presets: building the factory list, which every new plug-in instance does, under 1.5 ms; reading
-// a user preset by name (file checks, a bounded read, the nesting scan and the parse) under 150 us.
+// a user preset by name (file checks, a bounded read, the nesting scan and the parse) under 150 us;
+// listing the 16 factory and 1,000 user presets under 10 ms; loading a user preset (the read,
+// the parse, all 40 parameters set and the capture of the new baseline) under 300 us. A save is
+// reported only: the disk's sync decides its time.
 #include "kit/History.h"
 #include "kit/PresetManager.h"
 #include "kit/SoundFixtures.h"
@@ -98,6 +101,49 @@ void ReadUserPreset (benchmark::State& state)
         benchmark::DoNotOptimize (preset);
     }
 }
+
+void ListUserPresets (benchmark::State& state)
+{
+    KitRig rig;
+    for (int i = 0; i < 1000; ++i)
+        rig.users.getChildFile ("User " + juce::String (i) + ".quvpreset").replaceWithText ("<QuvPreset/>");
+
+    for (auto _ : state)
+    {
+        auto list = rig.manager.list();
+        if (list.size() != 1016)
+            state.SkipWithError ("the list is not 16 + 1,000 presets");
+        benchmark::DoNotOptimize (list);
+    }
+}
+
+// Loads two user presets in turn that differ in every parameter, so each load sets all 40.
+void LoadUserPreset (benchmark::State& state)
+{
+    KitRig rig;
+    kittest::scatterParameters (rig.processor, 1);
+    rig.manager.save ("Bench A");
+    kittest::scatterParameters (rig.processor, 2);
+    rig.manager.save ("Bench B");
+
+    bool a = true;
+    for (auto _ : state)
+    {
+        if (! rig.manager.load (a ? "Bench A" : "Bench B"))
+            state.SkipWithError ("the user preset was not loaded");
+        a = ! a;
+    }
+}
+
+void SavePreset (benchmark::State& state)
+{
+    KitRig rig;
+    kittest::scatterParameters (rig.processor, 1);
+
+    for (auto _ : state)
+        if (! rig.manager.save ("Bench").wasOk())
+            state.SkipWithError ("the save failed");
+}
 } // namespace
 
 
@@ -106,3 +152,6 @@ BENCHMARK (SnapshotMatch)->Unit (benchmark::kMicrosecond);
 BENCHMARK (Undo40)->Unit (benchmark::kMicrosecond);
 BENCHMARK (FactoryList)->Unit (benchmark::kMicrosecond);
 BENCHMARK (ReadUserPreset)->Unit (benchmark::kMicrosecond);
+BENCHMARK (ListUserPresets)->Unit (benchmark::kMillisecond);
+BENCHMARK (LoadUserPreset)->Unit (benchmark::kMicrosecond);
+BENCHMARK (SavePreset)->Unit (benchmark::kMicrosecond);

@@ -7,16 +7,6 @@ namespace quv
 {
 namespace
 {
-// Calls visit (parameter) for every sound parameter, in the processor's order.
-template <typename Visit>
-void forEachSoundParameter (const juce::AudioProcessor& processor, Visit&& visit)
-{
-    for (auto* parameter : processor.getParameters())
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
-            if (isSoundParameter (processor, ranged))
-                visit (*ranged);
-}
-
 // The plain value a parameter holds: a float parameter's own float, else its position converted.
 float plainValue (const juce::RangedAudioParameter& parameter)
 {

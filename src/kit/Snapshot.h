@@ -49,6 +49,16 @@ inline const juce::Identifier positionProp { "position" };
 // wrapper adds is not among getParameters().
 bool isSoundParameter (const juce::AudioProcessor& processor, const juce::AudioProcessorParameter* parameter);
 
+// Calls visit (parameter) for every sound parameter, in the processor's order.
+template <typename Visit>
+void forEachSoundParameter (const juce::AudioProcessor& processor, Visit&& visit)
+{
+    for (auto* parameter : processor.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            if (isSoundParameter (processor, ranged))
+                visit (*ranged);
+}
+
 // Id to convertFrom0to1 (getValue()) of every sound parameter.
 Snapshot captureSnapshot (const juce::AudioProcessor& processor);
 

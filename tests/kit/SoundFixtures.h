@@ -7,7 +7,7 @@
 
 namespace kittest
 {
-// Counts the parameter changes a host would hear of.
+// Counts the parameter changes and change gestures a host would hear of.
 struct HostNotifications : juce::AudioProcessorListener
 {
     explicit HostNotifications (juce::AudioProcessor& p) : processor (p) { processor.addListener (this); }
@@ -15,9 +15,11 @@ struct HostNotifications : juce::AudioProcessorListener
 
     void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { ++count; }
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { ++gestures; }
 
     juce::AudioProcessor& processor;
     int count = 0;
+    int gestures = 0;
 };
 
 // Every ranged parameter to a random position, the same ones for the same seed.
