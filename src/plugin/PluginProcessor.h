@@ -147,7 +147,7 @@ public:
     // timer calls back on the message thread, and stopping it does not wait for a running call.
     MessageThreadHold teardownHold;
     juce::AudioProcessorValueTreeState parameters;
-    quv::Kit kit;
+    quv::Kit kit; // presets, undo, A/B compare, the editor size and the kit's part of the saved state
     const std::array<std::atomic<float>*, numParameters> rawValues;
 
     velmo::Delay delay;
