@@ -54,7 +54,7 @@ TEST_F (ProcessorKitState, AFreshInstanceSavesTheKitLastWithInitCurrent)
     ASSERT_NE (last, nullptr);
     EXPECT_TRUE (last->hasTagName ("QuvKit"));
     EXPECT_EQ (last->getStringAttribute ("preset"), "Init");
-    EXPECT_EQ (xml->getChildByName ("PARAM") != nullptr, true);
+    EXPECT_NE (xml->getChildByName ("PARAM"), nullptr);
 }
 
 TEST_F (ProcessorKitState, ARoundTripKeepsParametersPresetSlotsAndZoomAndEmptiesTheHistory)
