@@ -32,6 +32,13 @@ static void SnapshotMatch (benchmark::State& state)
         benchmark::DoNotOptimize (quv::snapshotsMatch (reference, quv::captureSnapshot (processor)));
 }
 
+// Each parameter to the end of its range farther from where it stands, so that all 40 differ.
+static void moveEveryParameter (juce::AudioProcessor& processor)
+{
+    for (auto* parameter : processor.getParameters())
+        parameter->setValueNotifyingHost (parameter->getValue() < 0.5f ? 1.0f : 0.0f);
+}
+
 // Undo and redo in turn, each applying one step in which every parameter differs.
 static void Undo40 (benchmark::State& state)
 {
@@ -39,9 +46,7 @@ static void Undo40 (benchmark::State& state)
     quv::History history { processor };
     kittest::scatterParameters (processor, 1);
     auto before = quv::captureExact (processor);
-    // Each parameter to the end of its range farther from where it stands.
-    for (auto* parameter : processor.getParameters())
-        parameter->setValueNotifyingHost (parameter->getValue() < 0.5f ? 1.0f : 0.0f);
+    moveEveryParameter (processor);
     auto after = quv::captureExact (processor);
     history.record (std::move (before), std::move (after));
 
@@ -144,6 +149,31 @@ void SavePreset (benchmark::State& state)
         if (! rig.manager.save ("Bench").wasOk())
             state.SkipWithError ("the save failed");
 }
+
+// A/B switches between two sounds that differ in every parameter: a capture, the slot copies
+// under the lock and 40 parameters set.
+void ToggleAb (benchmark::State& state)
+{
+    KitRig rig;
+    kittest::scatterParameters (rig.processor, 1);
+    rig.processor.kit.toggleAb();
+    moveEveryParameter (rig.processor);
+
+    for (auto _ : state)
+        rig.processor.kit.toggleAb();
+}
+
+// What every new instance pays for its kit, also while a host scans plug-ins: the factory list,
+// the snapping pass over the float parameters and the factory matching.
+void KitConstruction (benchmark::State& state)
+{
+    KitRig rig;
+    for (auto _ : state)
+    {
+        quv::Kit kit { rig.processor, { "morvask", "velmo24", "com.morvask.velmo24" } };
+        benchmark::DoNotOptimize (kit.activeSlot);
+    }
+}
 } // namespace
 
 
@@ -155,3 +185,5 @@ BENCHMARK (ReadUserPreset)->Unit (benchmark::kMicrosecond);
 BENCHMARK (ListUserPresets)->Unit (benchmark::kMillisecond);
 BENCHMARK (LoadUserPreset)->Unit (benchmark::kMicrosecond);
 BENCHMARK (SavePreset)->Unit (benchmark::kMicrosecond);
+BENCHMARK (ToggleAb)->Unit (benchmark::kMicrosecond);
+BENCHMARK (KitConstruction)->Unit (benchmark::kMicrosecond);

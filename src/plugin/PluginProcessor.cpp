@@ -2,10 +2,15 @@
 
 #include "engine/Resampling.h"
 #include "engine/SynthSound.h"
+#include "kit/XmlReading.h"
+
+#include <algorithm>
+#include <cstring>
 
 PluginProcessor::PluginProcessor (juce::File patchFolder)
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, nullptr, "Parameters", params::createLayout (makePatchText())),
+      kit (*this, { "morvask", "velmo24", "com.morvask.velmo24" }),
       rawValues (findRawValues()),
       patchLoader (loaderParameters(), std::move (patchFolder))
 {
@@ -142,15 +147,48 @@ void PluginProcessor::changeProgramName (int, const juce::String&) {}
 
 void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    if (auto xml = parameters.copyState().createXml())
+    auto state = parameters.copyState();
+    kit.writeState (state);
+    if (auto xml = state.createXml())
         copyXmlToBinary (*xml, destData);
 }
 
+namespace
+{
+// The XML of a state block as copyXmlToBinary writes it: "VC2!", the text's length as a 32-bit
+// little-endian int, the text. The length must be above 0; a text running past the block's end is
+// cut there. The host's bytes are outside input, so the text goes through the guarded reader.
+std::unique_ptr<juce::XmlElement> readStateBlock (const void* data, int sizeInBytes)
+{
+    constexpr juce::uint32 magic = 0x21324356; // "VC2!"
+    if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != magic)
+        return {};
+
+    const auto length = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+    if (length <= 0)
+        return {};
+
+    const auto* text = static_cast<const char*> (data) + 8;
+    const auto available = (size_t) std::min (sizeInBytes - 8, length);
+    // The text ends at its terminating zero, as a C string would.
+    const auto* end = static_cast<const char*> (std::memchr (text, 0, available));
+    return quv::readXml (text, end != nullptr ? (size_t) (end - text) : available);
+}
+} // namespace
+
 void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (auto xml = getXmlFromBinary (data, sizeInBytes))
-        if (xml->hasTagName (parameters.state.getType()))
-            parameters.replaceState (juce::ValueTree::fromXml (*xml));
+    const auto xml = readStateBlock (data, sizeInBytes);
+    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
+        return;
+
+    auto tree = juce::ValueTree::fromXml (*xml);
+    // Taken out before the parameter state takes the tree, or every later save would write it
+    // a second time.
+    const auto kitTree = tree.getChildWithName (quv::ids::kit);
+    tree.removeChild (kitTree, nullptr);
+    parameters.replaceState (tree);
+    kit.restoreState (kitTree);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -7,6 +7,7 @@
 #include "engine/Synth.h"
 #include "engine/SynthVoice.h"
 #include "engine/VoiceSettings.h"
+#include "kit/Kit.h"
 #include "patches/LiveSamples.h"
 #include "patches/PatchLoader.h"
 #include "plugin/MessageThreadHold.h"
@@ -146,6 +147,7 @@ public:
     // timer calls back on the message thread, and stopping it does not wait for a running call.
     MessageThreadHold teardownHold;
     juce::AudioProcessorValueTreeState parameters;
+    quv::Kit kit; // presets, undo, A/B compare, the editor size and the kit's part of the saved state
     const std::array<std::atomic<float>*, numParameters> rawValues;
 
     velmo::Delay delay;

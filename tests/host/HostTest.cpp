@@ -88,6 +88,45 @@ juce::MidiBuffer noteOn (int note)
     return midi;
 }
 
+// The plug-in's own state block inside whatever the host wrapped it in: the VST3 host's XML with
+// the component state in base64, or the LV2 host's Turtle text with the block as a base64 literal.
+// Returns the root of the block's XML, or null when no block is found.
+std::unique_ptr<juce::XmlElement> pluginStateIn (const juce::MemoryBlock& bytes, int depth = 0)
+{
+    if (depth > 3)
+        return {};
+    auto tryText = [depth] (const juce::String& text) -> std::unique_ptr<juce::XmlElement> {
+        juce::MemoryBlock decoded;
+        if (text.containsOnly ("0123456789.ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz+") && text.contains (".")
+            && decoded.fromBase64Encoding (text))
+            return pluginStateIn (decoded, depth + 1);
+        return {};
+    };
+
+    if (auto xml = juce::AudioProcessor::getXmlFromBinary (bytes.getData(), (int) bytes.getSize()))
+    {
+        if (xml->hasTagName ("Parameters"))
+            return xml;
+        for (auto* child : xml->getChildIterator())
+            if (auto found = tryText (child->getAllSubText().trim()))
+                return found;
+        return {};
+    }
+
+    // Every quoted literal of a text wrapping.
+    const auto text = bytes.toString();
+    for (int start = text.indexOfChar ('"'); start >= 0;)
+    {
+        const int end = text.indexOfChar (start + 1, '"');
+        if (end < 0)
+            break;
+        if (auto found = tryText (text.substring (start + 1, end)))
+            return found;
+        start = text.indexOfChar (end + 1, '"');
+    }
+    return {};
+}
+
 // The demo patches and a test tone are installed in the real patch folder for the whole suite.
 class HostTest : public ::testing::TestWithParam<Format>
 {
@@ -327,6 +366,53 @@ TEST_P (HostTest, AfterABypassHeldNotesStaySilentAndANewNoteIsAtFullLevel)
     held->play (8, noteOn (69));
     EXPECT_NEAR (held->peak (pressedAt + 150, pressedAt + 512), steadyPeak, 0.02f * steadyPeak);
     EXPECT_NEAR (held->peak (pressedAt + 512, held->size()), steadyPeak, 0.02f * steadyPeak);
+}
+
+// The kit's part of a hosted instance's saved state, as XML text; empty when it is missing.
+juce::String kitPartOf (juce::AudioPluginInstance& plugin)
+{
+    juce::MemoryBlock state;
+    plugin.getStateInformation (state);
+    const auto root = pluginStateIn (state);
+    if (root == nullptr)
+        return {};
+    auto* last = root->getChildElement (root->getNumChildElements() - 1);
+    return last != nullptr && last->hasTagName ("QuvKit") ? last->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader())
+                                                          : juce::String();
+}
+
+TEST_P (HostTest, AFreshInstanceSavesTheKitsPartWithInitCurrent)
+{
+    auto plugin = loadBuiltPlugin (GetParam(), 48000.0, 512);
+    ASSERT_NE (plugin, nullptr);
+    const auto kit = juce::parseXML (kitPartOf (*plugin));
+    ASSERT_NE (kit, nullptr);
+    EXPECT_EQ (kit->getStringAttribute ("preset"), "Init");
+    EXPECT_EQ (kit->getIntAttribute ("zoom"), 100);
+    plugin->releaseResources();
+}
+
+TEST_P (HostTest, AStateRestoredIntoASecondInstanceKeepsCutoffAndTheKitsPart)
+{
+    auto first = loadBuiltPlugin (GetParam(), 48000.0, 512);
+    auto second = loadBuiltPlugin (GetParam(), 48000.0, 512);
+    ASSERT_TRUE (first != nullptr && second != nullptr);
+    auto* cutoff = parameterNamed (*first, "Cutoff");
+    ASSERT_NE (cutoff, nullptr);
+    cutoff->setValueNotifyingHost (0.3f);
+    Recording { *first, 512, {} }.play (2); // the host hands the value over with a block
+
+    juce::MemoryBlock state;
+    first->getStateInformation (state);
+    const auto kit = kitPartOf (*first);
+    ASSERT_TRUE (kit.contains ("preset=\"Init\"")) << kit; // still current, now modified
+    second->setStateInformation (state.getData(), (int) state.getSize());
+    Recording { *second, 512, {} }.play (2);
+
+    EXPECT_NEAR (parameterNamed (*second, "Cutoff")->getValue(), cutoff->getValue(), 1e-6);
+    EXPECT_EQ (kitPartOf (*second), kit);
+    first->releaseResources();
+    second->releaseResources();
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostTest, ::testing::Values (Format::vst3, Format::lv2),
