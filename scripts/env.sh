@@ -5,6 +5,27 @@ jobs="$(nproc)"
 export CCACHE_BASEDIR="$repo"
 cmake_common=(-G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 
+# JUCE and the page's build tools are fetched once into a cache outside the clone: the
+# computer-wide one for root, the user's own for anyone else (cmake/VelmoJuce.cmake looks in both).
+if [ "$(id -u)" -eq 0 ]; then
+  cache_dir=/var/cache/velmo24
+else
+  cache_dir="${XDG_CACHE_HOME:-$HOME/.cache}/velmo24"
+fi
+
+# Runs a command as root: directly when already root, else through sudo. Only package installs
+# and writing the computer-wide patch folder need it.
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then
+    "$@"
+  elif command -v sudo >/dev/null; then
+    sudo "$@"
+  else
+    echo "$(basename "$0"): '$*' needs root, and sudo is not installed: run this as root once" >&2
+    return 1
+  fi
+}
+
 # Configures (once) and builds one build folder: configure_and_build DIR [cmake options...] -- [targets...]
 configure_and_build() {
   local dir="$1"; shift

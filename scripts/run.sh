@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds velmo24, installs the VST3 and LV2 bundles into ~/.vst3 and ~/.lv2, and starts the
-# Standalone instrument.
+# Builds velmo24, installs the VST3 and LV2 bundles into the user's ~/.vst3 and ~/.lv2, installs
+# the demo patch set into the computer-wide patch folder (as root, through sudo when needed), and
+# starts the Standalone instrument.
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
 bash "$repo/scripts/setup.sh"
@@ -14,9 +15,8 @@ cp -r "$artefacts/VST3/velmo24.vst3" "$HOME/.vst3/"
 cp -r "$artefacts/LV2/velmo24.lv2" "$HOME/.lv2/"
 echo "run: installed $HOME/.vst3/velmo24.vst3 and $HOME/.lv2/velmo24.lv2"
 
-# A demo patch set, so that the instrument sounds at once (it needs write access to the
-# computer-wide patch folder).
-"$repo/build-run/tools/velmo_make_patches"
+# A demo patch set, so that the instrument sounds at once.
+as_root "$repo/build-run/tools/velmo_make_patches"
 
 standalone="$artefacts/Standalone/velmo24"
 if [ -n "${DISPLAY:-}" ]; then

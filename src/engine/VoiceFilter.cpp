@@ -23,8 +23,8 @@ using Pair = double __attribute__ ((vector_size (16)));
 
 // Four groups side by side, so their coefficients are worked out together. Quads pass only
 // between this file's functions, all inlined into the filter's own, so the warning that their
-// calling convention differs without AVX does not concern them.
-#pragma GCC diagnostic ignored "-Wpsabi"
+// calling convention differs without AVX does not concern them: the build turns it off for this
+// file alone (the compiler gives it at the end of the file, where no pragma can reach it).
 using Quad = double __attribute__ ((vector_size (32)));
 
 // One value (T = double) or the same value in every lane.

@@ -7,6 +7,7 @@
 namespace host_patches
 {
 const char* const testToneName = "zz velmo24 host test tone";
+const double testToneHz = 440.0 * std::pow (2.0, 0.5 / 12.0);
 
 juce::File patchFolder()
 {
@@ -22,12 +23,12 @@ bool writeTestTone()
     if (! folder.createDirectory())
         return false;
 
-    // Two seconds of a 440 Hz sine: 48000 / 440 is not whole, but the default loop's seam is
-    // far below what a pitch measurement notices.
+    // Two seconds of a sine whose period is not a whole number of frames: the default loop's
+    // seam is far below what a pitch measurement notices.
     constexpr double rate = 48000.0;
     juce::AudioBuffer<float> tone (1, 96000);
     for (int i = 0; i < tone.getNumSamples(); ++i)
-        tone.setSample (0, i, 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * 440.0 * i / rate));
+        tone.setSample (0, i, 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * testToneHz * i / rate));
 
     const auto wav = folder.getChildFile ("tone.wav");
     wav.deleteFile();
@@ -51,6 +52,4 @@ bool install()
         return false;
     return writeTestTone();
 }
-
-void removeTestTone() { patchFolder().getChildFile (testToneName).deleteRecursively(); }
 } // namespace host_patches

@@ -127,12 +127,79 @@ std::unique_ptr<juce::XmlElement> pluginStateIn (const juce::MemoryBlock& bytes,
     return {};
 }
 
-// The demo patches and a test tone are installed in the real patch folder for the whole suite.
+// The magnitude of one frequency in a signal (Goertzel), normalised to the amplitude of a sine.
+double magnitudeAt (const float* signal, int length, double frequency, double rate)
+{
+    const double w = juce::MathConstants<double>::twoPi * frequency / rate;
+    double s1 = 0.0, s2 = 0.0;
+    for (int i = 0; i < length; ++i)
+    {
+        // A Hann window keeps neighbouring partials out of the measurement.
+        const double window = 0.5 - 0.5 * std::cos (juce::MathConstants<double>::twoPi * i / (length - 1));
+        const double s = signal[i] * window + 2.0 * std::cos (w) * s1 - s2;
+        s2 = s1;
+        s1 = s;
+    }
+    return std::sqrt (s1 * s1 + s2 * s2 - 2.0 * std::cos (w) * s1 * s2) * 4.0 / length;
+}
+
+// A minor chord on A, and each note's levels at the test tone's pitch (a quarter tone above the
+// tempered note) and at the tempered pitch, where any demo patch would sound.
+const int chordNotes[] = { 57, 60, 64 };
+
+struct NoteLevels
+{
+    double toneLevel;
+    double temperedLevel;
+};
+
+// Plays the chord from silence for 72 x 512 frames at 48 kHz in blocks of blockSize (a divisor of
+// 512) and measures the last 48 x 512 (0.51 s, well after the attack; long enough that a quarter
+// tone is three analysis bins apart), then releases it and renders on until the 10 ms release is
+// long over.
+std::vector<NoteLevels> playChord (juce::AudioPluginInstance& plugin, int blockSize)
+{
+    const int playedBlocks = 72 * 512 / blockSize, measuredBlocks = 48 * 512 / blockSize, releaseBlocks = 16 * 512 / blockSize;
+    juce::MidiBuffer midi;
+    for (int note : chordNotes)
+        midi.addEvent (juce::MidiMessage::noteOn (1, note, 0.8f), 0);
+
+    juce::AudioBuffer<float> out (2, blockSize), recorded (1, measuredBlocks * blockSize);
+    for (int block = 0; block < playedBlocks + releaseBlocks; ++block)
+    {
+        if (block == playedBlocks)
+            for (int note : chordNotes)
+                midi.addEvent (juce::MidiMessage::noteOff (1, note), 0);
+        out.clear();
+        plugin.processBlock (out, midi);
+        midi.clear();
+        if (const int measured = block - (playedBlocks - measuredBlocks); measured >= 0 && measured < measuredBlocks)
+            recorded.copyFrom (0, measured * blockSize, out, 0, 0, blockSize);
+    }
+
+    std::vector<NoteLevels> levels;
+    const double rate = plugin.getSampleRate();
+    for (int note : chordNotes)
+    {
+        const double tempered = 440.0 * std::pow (2.0, (note - 69) / 12.0);
+        const double tone = tempered * host_patches::testToneHz / 440.0;
+        levels.push_back ({ magnitudeAt (recorded.getReadPointer (0), recorded.getNumSamples(), tone, rate),
+                            magnitudeAt (recorded.getReadPointer (0), recorded.getNumSamples(), tempered, rate) });
+    }
+    return levels;
+}
+
+bool toneSounds (const std::vector<NoteLevels>& levels)
+{
+    return std::all_of (levels.begin(), levels.end(), [] (const NoteLevels& note)
+                        { return note.toneLevel > 0.01 && note.toneLevel > 10.0 * note.temperedLevel; });
+}
+
+// The demo patches and a test tone are installed in the sandbox's patch folder for the suite.
 class HostTest : public ::testing::TestWithParam<Format>
 {
 public:
     static void SetUpTestSuite() { ASSERT_TRUE (host_patches::install()); }
-    static void TearDownTestSuite() { host_patches::removeTestTone(); }
 
 protected:
     static juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance& plugin, const juce::String& name)
@@ -178,12 +245,19 @@ protected:
         setPlain (*plugin, "Delay Mix", 0.0f, 0.0f, 100.0f);
         setPlain (*plugin, "Reverb Mix", 0.0f, 0.0f, 100.0f);
         setPlain (*plugin, "Attack", 1.0f, 1.0f, 5000.0f);
-        // The host delivers the new values with the next blocks; the loader thread then publishes
-        // the sample within a few of its 10 ms passes, as when a user picks a patch and then plays.
-        Recording settle { *plugin, blockSize, {} };
-        for (int block = 0; block < 30; ++block)
+        setPlain (*plugin, "Release", 10.0f, 10.0f, 20000.0f);
+        // The host delivers the new values with the next blocks, and the loader thread publishes the
+        // tone's sample on one of its passes, which a busy machine may hold back for far longer than
+        // their 10 ms: until the tone sounds, the layer plays the patch it had, so play the chord
+        // again until the tone's tuning is heard, for 20 s at the most.
+        const auto deadline = juce::Time::getMillisecondCounterHiRes() + 20000.0;
+        while (! toneSounds (playChord (*plugin, blockSize)))
         {
-            settle.play (1);
+            if (juce::Time::getMillisecondCounterHiRes() > deadline)
+            {
+                ADD_FAILURE() << "the test tone never sounded";
+                return {};
+            }
             juce::Thread::sleep (10);
         }
         return plugin;
@@ -221,21 +295,6 @@ protected:
     float steadyStep = 0.0f, steadyPeak = 0.0f;
 };
 
-// The magnitude of one frequency in a signal (Goertzel), normalised to the amplitude of a sine.
-double magnitudeAt (const float* signal, int length, double frequency, double rate)
-{
-    const double w = juce::MathConstants<double>::twoPi * frequency / rate;
-    double s1 = 0.0, s2 = 0.0;
-    for (int i = 0; i < length; ++i)
-    {
-        // A Hann window keeps neighbouring partials out of the measurement.
-        const double window = 0.5 - 0.5 * std::cos (juce::MathConstants<double>::twoPi * i / (length - 1));
-        const double s = signal[i] * window + 2.0 * std::cos (w) * s1 - s2;
-        s2 = s1;
-        s1 = s;
-    }
-    return std::sqrt (s1 * s1 + s2 * s2 - 2.0 * std::cos (w) * s1 * s2) * 4.0 / length;
-}
 
 TEST_P (HostTest, LoadsAsAStereoInstrumentWithItsParameters)
 {
@@ -298,28 +357,15 @@ TEST_P (HostTest, RendersABlock)
 
 TEST_P (HostTest, PlaysAChordOfAnInstalledPatchAtItsPitch)
 {
-    constexpr double rate = 48000.0;
     auto plugin = loadTonePlugin (GetParam(), 512);
     ASSERT_NE (plugin, nullptr);
 
-    // A minor chord on A: 220, 261.63 and 329.63 Hz from a 440 Hz tone at root 69.
-    const int notes[] = { 57, 60, 64 };
-    juce::MidiBuffer midi;
-    for (int note : notes)
-        midi.addEvent (juce::MidiMessage::noteOn (1, note, 0.8f), 0);
-    Recording recorded { *plugin, 512, {} };
-    recorded.play (48, midi);
-
-    // The last half second, well after the attack.
-    const float* tail = recorded.left.data() + 24 * 512;
-    const int length = 24 * 512;
-    for (int note : notes)
+    const auto levels = playChord (*plugin, 512);
+    for (size_t i = 0; i < levels.size(); ++i)
     {
-        const double frequency = 440.0 * std::pow (2.0, (note - 69) / 12.0);
-        SCOPED_TRACE (frequency);
-        const double onPitch = magnitudeAt (tail, length, frequency, rate);
-        EXPECT_GT (onPitch, 0.01);
-        EXPECT_GT (onPitch, 10.0 * magnitudeAt (tail, length, frequency * std::pow (2.0, 0.5 / 12.0), rate));
+        SCOPED_TRACE (chordNotes[i]);
+        EXPECT_GT (levels[i].toneLevel, 0.01);
+        EXPECT_GT (levels[i].toneLevel, 10.0 * levels[i].temperedLevel);
     }
     plugin->releaseResources();
 }
@@ -416,5 +462,5 @@ TEST_P (HostTest, AStateRestoredIntoASecondInstanceKeepsCutoffAndTheKitsPart)
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostTest, ::testing::Values (Format::vst3, Format::lv2),
-                          [] (const auto& info) { return std::string (formatName (info.param)); });
+                          [] (const auto& instance) { return std::string (formatName (instance.param)); });
 } // namespace

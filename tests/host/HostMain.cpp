@@ -1,0 +1,25 @@
+#include "host/HostSandbox.h"
+
+#include <gtest/gtest.h>
+#include <juce_events/juce_events.h>
+
+#include <iostream>
+
+// The host test enters its sandbox before JUCE starts any thread, and runs nothing outside it.
+int main (int argc, char** argv)
+{
+    ::testing::InitGoogleTest (&argc, argv);
+
+    // Listing the tests (test discovery at build time) installs nothing.
+    if (! GTEST_FLAG_GET (list_tests))
+    {
+        if (const auto error = host_sandbox::enter(); error.isNotEmpty())
+        {
+            std::cerr << "velmo_host_tests: " << error << "; the real patch folder is left alone\n";
+            return 1;
+        }
+    }
+
+    juce::ScopedJuceInitialiser_GUI juce;
+    return RUN_ALL_TESTS();
+}
