@@ -4,8 +4,6 @@
 
 namespace velmo
 {
-namespace
-{
 int firstUsableFrom (int request, int skip, const std::vector<SlotState>& states)
 {
     const int start = (request >= 0 && request < numSlots) ? request : 0;
@@ -20,7 +18,6 @@ int firstUsableFrom (int request, int skip, const std::vector<SlotState>& states
 
     return -1;
 }
-} // namespace
 
 std::pair<int, int> resolveSlots (int a, int b, const std::vector<SlotState>& states)
 {

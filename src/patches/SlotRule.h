@@ -17,6 +17,10 @@ enum class SlotState : int32_t
     failed = 2   // loading it failed; the loader keeps the reason
 };
 
+// The first usable slot counting upward from request (wrapping within 256; a request outside
+// 0..255 starts at 0), passing over the slot `skip` (-1 skips none); -1 when there is none.
+int firstUsableFrom (int request, int skip, const std::vector<SlotState>& states);
+
 // Turns the two patch requests into the slots that play: layer A takes the first usable slot
 // counting upward from a (wrapping within 256), layer B the first usable slot from b that is
 // not layer A's. -1 where none is found; both are -1 when layer A finds nothing. A request

@@ -63,16 +63,128 @@ velmo::PatchLoader::Parameters PluginProcessor::loaderParameters() const
 // loader is not available.
 struct PluginProcessor::LoaderForText
 {
-    explicit LoaderForText (PluginProcessor& p) : processor (p)
+    explicit LoaderForText (const PluginProcessor& p) : processor (p)
     {
         ++processor.textReaders;
         loader = processor.loaderForText.load();
     }
     ~LoaderForText() { --processor.textReaders; }
 
-    PluginProcessor& processor;
+    const PluginProcessor& processor;
     velmo::PatchLoader* loader = nullptr;
 };
+
+std::vector<velmo::SlotState> PluginProcessor::copySlotStates (const velmo::PatchLoader& loader)
+{
+    std::vector<velmo::SlotState> states (velmo::numSlots);
+    for (size_t slot = 0; slot < states.size(); ++slot)
+        states[slot] = loader.slotStates[slot].load();
+    return states;
+}
+
+int PluginProcessor::requestedSlot (int layer) const noexcept
+{
+    const auto value = raw (layer == 0 ? rawIndex ("patch_a") : rawIndex ("patch_b"));
+    return juce::jlimit (0, velmo::numSlots - 1, juce::roundToInt (value));
+}
+
+juce::String PluginProcessor::savePresetExtras() const
+{
+    const LoaderForText use (*this);
+    if (use.loader == nullptr)
+        return {};
+
+    use.loader->getPatchNames(); // scans the folder first when that has not happened yet
+    const auto playing = velmo::resolveSlots (requestedSlot (0), requestedSlot (1), copySlotStates (*use.loader));
+    const auto remembered = getRememberedPatchNames();
+
+    const auto nameFor = [&] (const juce::String& rememberedName, int slot) -> juce::String {
+        if (rememberedName.isNotEmpty())
+            return rememberedName;
+        if (! use.loader->scanned)
+            return {};
+        const juce::SpinLock::ScopedLockType lock (use.loader->namesLock);
+        return juce::isPositiveAndBelow (slot, use.loader->names.size()) ? use.loader->names[slot] : juce::String();
+    };
+
+    return velmo::patchNote::makeNote (nameFor (remembered[0], playing.first), nameFor (remembered[1], playing.second));
+}
+
+void PluginProcessor::adjustPresetValues (const juce::String& extras, quv::Snapshot& values) const
+{
+    const LoaderForText use (*this);
+    if (use.loader == nullptr)
+        return;
+
+    const int a = requestedSlot (0);
+    const int b = requestedSlot (1);
+    const auto names = use.loader->getPatchNames();
+    auto result = velmo::patchNote::resolvePresetNote (extras, a, b, names, copySlotStates (*use.loader));
+
+    // A preset without a note keeps the slots requested now, never the ones it stored.
+    values["patch_a"] = (float) result.slotA;
+    values["patch_b"] = (float) result.slotB;
+
+    const juce::ScopedLock lock (noticeLock);
+    pendingPreset = { extras, std::move (result), true };
+}
+
+void PluginProcessor::presetExtrasLoaded (const juce::String& extras)
+{
+    const LoaderForText use (*this);
+    if (use.loader == nullptr)
+        return;
+
+    const juce::ScopedLock lock (noticeLock);
+    const bool matches = pendingPreset.valid && pendingPreset.extrasKey == extras;
+    noticeParts = matches ? pendingPreset.result.parts : std::vector<velmo::patchNote::MessageParts>();
+    ++messagesVersion;
+
+    if (matches)
+    {
+        if (pendingPreset.result.foundA)
+            rememberedNames[0] = {};
+        if (pendingPreset.result.foundB)
+            rememberedNames[1] = {};
+    }
+
+    pendingPreset.valid = false;
+}
+
+std::array<juce::String, 2> PluginProcessor::getRememberedPatchNames() const
+{
+    std::array<juce::String, 2> names;
+    const juce::ScopedLock lock (noticeLock);
+
+    for (int layer = 0; layer < 2; ++layer)
+    {
+        const auto& remembered = rememberedNames[(size_t) layer];
+        if (remembered.name.isNotEmpty() && requestedSlot (layer) == remembered.slot)
+            names[(size_t) layer] = remembered.name;
+    }
+
+    return names;
+}
+
+std::vector<velmo::patchNote::MessageParts> PluginProcessor::getMessageParts() const
+{
+    const juce::ScopedLock lock (noticeLock);
+    return noticeParts;
+}
+
+void PluginProcessor::setPatchControl (int layer, int slot)
+{
+    // The change goes to the host before the lock is taken: listeners run inside it.
+    if (auto* parameter = parameters.getParameter (layer != 0 ? "patch_b" : "patch_a"))
+    {
+        parameter->beginChangeGesture();
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) slot));
+        parameter->endChangeGesture();
+    }
+
+    const juce::ScopedLock lock (noticeLock);
+    rememberedNames[layer != 0 ? 1 : 0] = {};
+}
 
 params::PatchText PluginProcessor::makePatchText()
 {
@@ -85,17 +197,13 @@ params::PatchText PluginProcessor::makePatchText()
         if (use.loader == nullptr || ! use.loader->scanned)
             return juce::String (value);
 
-        int requested[2] = { juce::jlimit (0, 255, juce::roundToInt (raw (rawIndex ("patch_a")))),
-                             juce::jlimit (0, 255, juce::roundToInt (raw (rawIndex ("patch_b")))) };
+        int requested[2] = { requestedSlot (0), requestedSlot (1) };
         requested[layer == 0 ? 0 : 1] = juce::jlimit (0, 255, value);
 
-        std::vector<velmo::SlotState> states (velmo::numSlots);
-        for (size_t slot = 0; slot < states.size(); ++slot)
-            states[slot] = use.loader->slotStates[slot].load();
-        const auto slots = velmo::resolveSlots (requested[0], requested[1], states);
+        const auto slots = velmo::resolveSlots (requested[0], requested[1], copySlotStates (*use.loader));
         const int slot = layer == 0 ? slots.first : slots.second;
         if (slot < 0)
-            return "(none)";
+            return velmo::patchNote::silenceName;
 
         const juce::SpinLock::ScopedLockType lock (use.loader->namesLock);
         return slot < use.loader->names.size() ? use.loader->names[slot] : juce::String();

@@ -8,7 +8,9 @@
 #include "engine/SynthVoice.h"
 #include "engine/VoiceSettings.h"
 #include "kit/Kit.h"
+#include "kit/PresetExtras.h"
 #include "patches/LiveSamples.h"
+#include "patches/PatchNote.h"
 #include "patches/PatchLoader.h"
 #include "plugin/MessageThreadHold.h"
 #include "plugin/Parameters.h"
@@ -20,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <string_view>
+#include <vector>
 
 namespace velmo
 {
@@ -29,8 +32,8 @@ class PatchLoader;
 // The plug-in instance: owns the parameters, the sound engine and the patch library.
 // Threads: the host creates and destroys it on its main thread; the render thread calls
 // processBlock, or processBlockBypassed while the host bypasses it; any host thread may ask
-// parameter texts.
-class PluginProcessor : public juce::AudioProcessor
+// parameter texts. Presets carry the patch note as their extras text.
+class PluginProcessor : public juce::AudioProcessor, public quv::PresetExtras
 {
 public:
     static constexpr int numParameters = 40;
@@ -85,6 +88,30 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported (const BusesLayout& layout) const override;
+
+    // Preset hooks. Each returns at once, touching nothing declared after the loader, while the
+    // loader is not available: the kit matches the factory presets while the processor is still
+    // being built. The pending result is one slot keyed by the extras text, so a hook call for
+    // another preset between a load's adjustPresetValues and its presetExtrasLoaded (a factory
+    // matching on another thread, say) makes that load publish no notices.
+    // The note of the patches that play now; a remembered name wins while its slot is requested.
+    juce::String savePresetExtras() const override;
+    // Moves "patch_a" and "patch_b" to the slots the note names and keeps the result pending.
+    void adjustPresetValues (const juce::String& extras, quv::Snapshot& values) const override;
+    // Publishes the pending notices when they belong to this preset (none otherwise) and
+    // raises messagesVersion by one at every load.
+    void presetExtrasLoaded (const juce::String& extras) override;
+
+    // Layer A's, then layer B's remembered name, each "" unless its slot is still requested.
+    std::array<juce::String, 2> getRememberedPatchNames() const;
+    // A copy of the notices of the last preset load.
+    std::vector<velmo::patchNote::MessageParts> getMessageParts() const;
+    // The editor's choice of a layer's patch (layer 0 or 1): one host-visible, undoable change,
+    // even onto the slot already held; then the layer forgets its remembered name.
+    void setPatchControl (int layer, int slot);
+
+    // A layer's requested slot: its patch parameter rounded (ties to even) and clamped to 0..255.
+    int requestedSlot (int layer) const noexcept;
 
     // The raw value of one parameter, by its place in rawValueIds.
     float raw (int index) const noexcept { return rawValues[(size_t) index]->load (std::memory_order_relaxed); }
@@ -141,7 +168,7 @@ public:
     std::atomic<velmo::PatchLoader*> loaderForText { nullptr };
     // Patch texts running on host threads; the destructor waits for it to fall to zero after it
     // cleared loaderForText, so no host thread touches a destroyed loader.
-    std::atomic<int> textReaders { 0 };
+    mutable std::atomic<int> textReaders { 0 };
     // Held by the destructor when it runs off the message thread (hosts may delete an instance
     // on any thread), from the end of its body until the parameter state is gone: the state's
     // timer calls back on the message thread, and stopping it does not wait for a running call.
@@ -169,6 +196,29 @@ public:
     std::array<std::atomic<uint32_t>, numVoices> envelopeWords {};
 
     velmo::PatchLoader patchLoader;
+
+    // The patch bookkeeping. noticeLock guards the three members after it and is a leaf lock:
+    // held only while they are copied or assigned and the two patch values read; the loader's
+    // names, its locks and every parameter change come before or after it, never inside it.
+    mutable juce::CriticalSection noticeLock;
+    // Per layer (0 A, 1 B): a wanted patch that is not installed, and the slot its patch
+    // parameter held when the name was remembered (-1 with no name).
+    struct RememberedName
+    {
+        juce::String name;
+        int slot = -1;
+    };
+    std::array<RememberedName, 2> rememberedNames;
+    std::vector<velmo::patchNote::MessageParts> noticeParts; // of the last preset load
+    std::atomic<int> messagesVersion { 0 };                  // +1 at every preset load; polled without the lock
+    // What the last adjustPresetValues computed, for the presetExtrasLoaded of the same text.
+    struct PendingPreset
+    {
+        juce::String extrasKey;
+        velmo::patchNote::PresetResult result;
+        bool valid = false;
+    };
+    mutable PendingPreset pendingPreset;
 
     velmo::LiveSamples liveSamplesA { 0 };
     velmo::LiveSamples liveSamplesB { 1 };
@@ -210,6 +260,8 @@ private:
 
     std::array<std::atomic<float>*, numParameters> findRawValues();
     struct LoaderForText;
+    // A copy of the loader's 256 slot states, so one resolution sees one consistent list.
+    static std::vector<velmo::SlotState> copySlotStates (const velmo::PatchLoader& loader);
 
     // Clears the effects and the tail detector: on a reset, a gap, or at the end of a bypass fade.
     void clearEffects() noexcept;

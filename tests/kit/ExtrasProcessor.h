@@ -15,7 +15,7 @@ namespace kittest
 // a test sees the adjusted value where the preset's own would have been. presetExtrasLoaded
 // records, at the moment of the call, the manager's current name, the cutoff and whether another
 // thread could take the manager's lock.
-class ExtrasProcessor : public PluginProcessor, public quv::PresetExtras
+class ExtrasProcessor : public PluginProcessor
 {
 public:
     struct Loaded
