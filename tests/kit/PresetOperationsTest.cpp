@@ -18,15 +18,23 @@ using fixtures::TempFolder;
 
 const juce::String pluginId = "com.morvask.velmo24";
 
-// Every file below a folder, hidden ones included, with its bytes.
-std::map<juce::String, juce::MemoryBlock> filesBelow (const juce::File& folder)
+// Every file below a folder, hidden ones included, with its bytes (folders with none). Held as
+// std::string: JUCE compares two empty memory blocks by handing memcmp a null pointer.
+std::map<juce::String, std::string> filesBelow (const juce::File& folder)
 {
-    std::map<juce::String, juce::MemoryBlock> files;
+    std::map<juce::String, std::string> files;
     for (const auto& file : folder.findChildFiles (juce::File::findFilesAndDirectories, true))
-        if (! file.isDirectory())
-            file.loadFileAsData (files[file.getRelativePathFrom (folder)]);
-        else
+    {
+        if (file.isDirectory())
+        {
             files[file.getRelativePathFrom (folder) + "/"];
+            continue;
+        }
+        juce::MemoryBlock data;
+        file.loadFileAsData (data);
+        const auto* bytes = static_cast<const char*> (data.getData());
+        files[file.getRelativePathFrom (folder)] = std::string (bytes, bytes + data.getSize());
+    }
     return files;
 }
 
