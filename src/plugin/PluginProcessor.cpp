@@ -247,12 +247,6 @@ bool PluginProcessor::isBusesLayoutSupported (const BusesLayout& layout) const
     return main.isDisabled() || main == juce::AudioChannelSet::stereo();
 }
 
-int PluginProcessor::getNumPrograms() { return 1; }
-int PluginProcessor::getCurrentProgram() { return 0; }
-void PluginProcessor::setCurrentProgram (int) {}
-const juce::String PluginProcessor::getProgramName (int) { return "Init"; }
-void PluginProcessor::changeProgramName (int, const juce::String&) {}
-
 void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     auto state = parameters.copyState();
