@@ -17,7 +17,7 @@ namespace
 constexpr int maxTaps = 64;
 
 // Output samples ahead of the one being summed whose coefficient rows are fetched into the cache.
-constexpr int prefetchDistance = 4;
+constexpr int prefetchDistance = 8;
 
 static_assert ((StretchKernel::phases & (StretchKernel::phases - 1)) == 0);
 static_assert ((resampling::SincTable::phases & (resampling::SincTable::phases - 1)) == 0);
