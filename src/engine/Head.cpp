@@ -355,7 +355,7 @@ private:
         const auto at = position;
         advance (position, fraction);
 
-        if constexpr (! computeCoefficients)
+        if constexpr (! computeCoefficients && ! isSincTableLength (fixedLength))
             prefetchRows();
 
         sumTaps<width, stereo> (length / width, coefficients, coefficientDeltas, blend, readLeft + at,
@@ -365,7 +365,8 @@ private:
     // Asks for the coefficient and delta rows of the sample prefetchDistance samples ahead. A
     // head's stretch kernel (160 to 260 kB) rarely stays in the core's own caches while other
     // voices play, and the row a sample needs is known from the fraction long before its sums
-    // start. The fraction moves on by the step's fractional part each sample; phases is a power
+    // start. The shared sinc table (64 kB) stays close at hand, and there the prefetches cost
+    // more than they save. The fraction moves on by the step's fractional part each sample; phases is a power
     // of two, so the mask folds it back into the rows. A loop wrap in between only sends a few
     // prefetches to other rows.
     [[gnu::always_inline]] void prefetchRows() const noexcept
