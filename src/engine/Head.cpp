@@ -16,6 +16,13 @@ namespace
 {
 constexpr int maxTaps = 64;
 
+// Output samples ahead of the one being summed whose coefficient rows are fetched into the cache:
+// of 2 to 16, 8 rendered 24 voices fastest.
+constexpr int prefetchDistance = 8;
+
+static_assert ((StretchKernel::phases & (StretchKernel::phases - 1)) == 0);
+static_assert ((resampling::SincTable::phases & (resampling::SincTable::phases - 1)) == 0);
+
 // Delta row for coefficients computed at the exact fraction: nothing to interpolate.
 alignas (64) constexpr float zeroDeltas[maxTaps] {};
 
@@ -347,8 +354,32 @@ private:
         // sample's multiplies in the processor's queues.
         const auto at = position;
         advance (position, fraction);
+
+        if constexpr (! computeCoefficients && ! isSincTableLength (fixedLength))
+            prefetchRows();
+
         sumTaps<width, stereo> (length / width, coefficients, coefficientDeltas, blend, readLeft + at,
                                 stereo ? readRight + at : nullptr, sumLeft, sumRight);
+    }
+
+    // Asks for the coefficient and delta rows of the sample prefetchDistance samples ahead. A
+    // head's stretch kernel (160 to 260 kB) rarely stays in the core's own caches while other
+    // voices play, and the row a sample needs is known from the fraction long before its sums
+    // start. The shared sinc table (64 kB) stays close at hand, and there the prefetches cost
+    // more than they save. The fraction moves on by the step's fractional part each sample; phases is a power
+    // of two, so the mask folds it back into the rows. A loop wrap in between only sends a few
+    // prefetches to other rows.
+    [[gnu::always_inline]] void prefetchRows() const noexcept
+    {
+        const auto row = (std::ptrdiff_t) (fraction[0] + aheadRows) & (phases - 1);
+        const auto* coefficientRow = (const char*) (rows + row * stride);
+        const auto* deltaRow = (const char*) (deltas + row * stride);
+
+        for (int line = 0; line < length * (int) sizeof (float); line += 64)
+        {
+            __builtin_prefetch (coefficientRow + line);
+            __builtin_prefetch (deltaRow + line);
+        }
     }
 
     // The head's fields in locals: the compiler cannot tell that stores to the output leave the
@@ -363,6 +394,7 @@ private:
     const float* const readLeft;
     const float* const readRight;
     const float gain;
+    const double aheadRows = (prefetchDistance - 1) * (head.step - std::floor (head.step)) * scale;
     const int length;
     const int stride;
     std::ptrdiff_t position; // as wide as a pointer, for the read pointers

@@ -193,7 +193,9 @@ struct StageState
         const Pair d = x - s2;
         const Pair low = (s2 + both (c.a2) * s1) + both (c.a3) * d;
         const Pair next2 = (s2 + both (c.twoA2) * s1) + both (c.twoA3) * d;
-        s1 = both (c.twoA1Less1) * s1 + both (c.twoA2) * d;
+        // d's product first: the compiler fuses the addition into the first product, and so the
+        // product with s1 is ready before d is, sparing the chain through d a multiply.
+        s1 = both (c.twoA2) * d + both (c.twoA1Less1) * s1;
         s2 = next2;
         return low;
     }
