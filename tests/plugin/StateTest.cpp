@@ -1,0 +1,356 @@
+#include "StateFixture.h"
+#include "kit/SoundFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <thread>
+
+namespace
+{
+using statetest::block;
+using statetest::replaced;
+using statetest::textOf;
+using State = statetest::StateFixture;
+
+TEST_F (State, ARoundTripRestoresValuesNamesAndKitAndTellsTheHostNothingOnItsOwnBlock)
+{
+    kittest::scatterLegal (processor, 3);
+    set ("patch_a", 1.0f);
+    set ("patch_b", 2.0f);
+    processor.kit.toggleAb();
+    processor.kit.zoom = 150;
+    const auto state = saved();
+    EXPECT_EQ (noteOf (state), std::make_pair (juce::String ("Choir"), juce::String ("Drone")));
+
+    {
+        kittest::HostNotifications host (processor);
+        restore (processor, state);
+        EXPECT_EQ (host.count, 0);
+    }
+
+    PluginProcessor other { patches.get() };
+    restore (other, state);
+    for (auto* p : processor.getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
+        EXPECT_NEAR (other.parameters.getParameter (ranged->paramID)->getValue(), ranged->getValue(), 1e-6) << ranged->paramID;
+    }
+    EXPECT_TRUE (other.kit.isB());
+    EXPECT_EQ (other.kit.zoom.load(), 150);
+    // Names, kit and values alike: the restored instance saves the very same block.
+    EXPECT_EQ (textOf (saved (other)), textOf (state));
+}
+
+TEST_F (State, TheBlockIsOneLineOfXmlBetweenItsLengthAndAZeroByte)
+{
+    // Whatever the block held before is replaced.
+    juce::MemoryBlock state (100000, true);
+    processor.getStateInformation (state);
+    const auto size = state.getSize();
+    ASSERT_GT (size, 9u);
+    const auto* bytes = static_cast<const unsigned char*> (state.getData());
+    EXPECT_EQ (std::string (bytes, bytes + 4), "VC2!");
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes + 4), size - 9);
+    EXPECT_EQ (bytes[size - 1], 0);
+
+    const auto text = textOf (state);
+    EXPECT_EQ (text.find_first_of (std::string ("\r\n\0", 3)), std::string::npos);
+    EXPECT_EQ (text.rfind ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Parameters>", 0), 0u);
+
+    // The parameters, then the patch note, then the kit's part, last.
+    const auto xml = juce::parseXML (juce::String::fromUTF8 (text.c_str()));
+    ASSERT_NE (xml, nullptr);
+    const int children = xml->getNumChildElements();
+    ASSERT_EQ (children, PluginProcessor::numParameters + 2);
+    for (int i = 0; i < PluginProcessor::numParameters; ++i)
+        EXPECT_TRUE (xml->getChildElement (i)->hasTagName ("PARAM"));
+    EXPECT_TRUE (xml->getChildElement (children - 2)->hasTagName ("Velmo24Patches"));
+    EXPECT_TRUE (xml->getChildElement (children - 1)->hasTagName ("QuvKit"));
+}
+
+TEST_F (State, TheNoteNamesTheRequestedSlotsOrARememberedName)
+{
+    const struct
+    {
+        float a, b;
+        const char* remembered; // layer A's, with slot a
+        const char *nameA, *nameB;
+    } cases[] = {
+        { 1, 2, "", "Choir", "Drone" },
+        { 1, 1, "", "Choir", "Choir" }, // layer B plays "Drone", but asks for "Choir"
+        { 200, 3, "", "", "Echo" },     // no patch in slot 200
+        { 2, 0, "Gone", "Gone", "Bell" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.nameA);
+        set ("patch_a", c.a);
+        set ("patch_b", c.b);
+        {
+            const juce::ScopedLock lock (processor.noticeLock);
+            processor.rememberedNames[0] = { c.remembered, (int) c.a };
+        }
+        EXPECT_EQ (noteOf (saved()), std::make_pair (juce::String (c.nameA), juce::String (c.nameB)));
+    }
+}
+
+TEST_F (State, SavingBeforeTheFirstScanScansAndNamesThePatches)
+{
+    PluginProcessor fresh { patches.get() };
+    EXPECT_EQ (noteOf (saved (fresh)), std::make_pair (juce::String ("Bell"), juce::String ("Choir")));
+}
+
+// A patch that sorts first is installed after the save: every slot moves up by one, and the
+// notes move both layers along. The host hears of the moves after noticeLock is released.
+TEST_F (State, ANoteMovesThePatchParametersToTheirNamesNow)
+{
+    set ("patch_a", 1.0f);
+    set ("patch_b", 2.0f);
+    const auto state = textOf (saved());
+    ASSERT_TRUE (statetest::installPatches (patches.get(), { "Aria" }));
+
+    const struct
+    {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        { "names as saved", state },
+        { "names in another case", replaced (replaced (state, "Choir", "CHOIR"), "Drone", "drone") },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        PluginProcessor later { patches.get() };
+
+        struct LockWatch : juce::AudioProcessorListener
+        {
+            explicit LockWatch (PluginProcessor& p) : processor (p) {}
+            void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override
+            {
+                // noticeLock is recursive, so only another thread can tell whether it is held.
+                std::thread ([this] {
+                    if (processor.noticeLock.tryEnter())
+                        processor.noticeLock.exit();
+                    else
+                        ++heldDuringNotice;
+                }).join();
+            }
+            void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+            PluginProcessor& processor;
+            int heldDuringNotice = 0;
+        } watch (later);
+
+        later.addListener (&watch);
+        restore (later, block (c.text));
+        later.removeListener (&watch);
+
+        EXPECT_EQ (later.requestedSlot (0), 2);
+        EXPECT_EQ (later.requestedSlot (1), 3);
+        EXPECT_EQ (remembered (later, 0).slot, -1);
+        EXPECT_EQ (remembered (later, 1).slot, -1);
+        EXPECT_EQ (watch.heldDuringNotice, 0);
+    }
+}
+
+TEST_F (State, AnUninstalledNameKeepsItsSlotIsRememberedAndIsSavedAgain)
+{
+    set ("patch_a", 1.0f);
+    set ("patch_b", 3.0f);
+    restore (processor, block (replaced (textOf (saved()), "Choir", "Gone")));
+
+    EXPECT_EQ (processor.requestedSlot (0), 1);
+    EXPECT_EQ (remembered (processor, 0).name, "Gone");
+    EXPECT_EQ (remembered (processor, 0).slot, 1);
+    EXPECT_EQ (processor.getRememberedPatchNames()[0], "Gone");
+    EXPECT_EQ (noteOf (saved()), std::make_pair (juce::String ("Gone"), juce::String ("Echo")));
+}
+
+TEST_F (State, ABlockWithoutParamChildrenGivesTheDefaultsAndItsRootMayDifferInCase)
+{
+    kittest::scatterParameters (processor, 4);
+    restore (processor, block (R"(<?xml version="1.0" encoding="UTF-8"?> <parameters><Velmo24Patches note=""/></parameters>)"));
+
+    for (auto* p : processor.getParameters())
+        EXPECT_NEAR (p->getValue(), p->getDefaultValue(), 1e-6) << p->getName (100);
+    EXPECT_EQ (textOf (saved()).rfind ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Parameters>", 0), 0u);
+}
+
+TEST_F (State, OfTwoParamChildrenWithOneIdTheFirstCountsAndOnlyItIsSavedAgain)
+{
+    set ("cutoff", 1000.0f);
+    auto text = textOf (saved());
+    text = replaced (text, "<PARAM id=\"cutoff\"", "<PARAM id=\"cutoff\" value=\"500\"/><PARAM id=\"cutoff\"");
+    restore (processor, block (text));
+
+    EXPECT_NEAR (processor.parameters.getRawParameterValue ("cutoff")->load(), 500.0f, 0.5f);
+    set ("cutoff", 700.0f);
+    const auto again = juce::parseXML (juce::String::fromUTF8 (textOf (saved()).c_str()));
+    int cutoffs = 0;
+    for (auto* child : again->getChildWithTagNameIterator ("PARAM"))
+        if (child->getStringAttribute ("id") == "cutoff")
+        {
+            ++cutoffs;
+            EXPECT_NEAR (child->getDoubleAttribute ("value"), 700.0, 0.5);
+        }
+    EXPECT_EQ (cutoffs, 1);
+}
+
+// Damaged blocks, each restored on a 512 KB thread stack into an instance whose sound, remembered
+// name, current preset, undo step and zoom differ from the block's. A block that fails a check
+// leaves all of them; one that passes applies finite values within their ranges only.
+struct BadBlocks : State
+{
+    enum Outcome
+    {
+        untouched,
+        applied
+    };
+
+    struct Case
+    {
+        std::string what;
+        juce::MemoryBlock state;
+        Outcome outcome;
+        float cutoff = -1.0f; // applied: the plain cutoff expected, or -1 for the block's own
+    };
+
+    void SetUp() override
+    {
+        State::SetUp();
+        set ("patch_a", 1.0f);
+        set ("patch_b", 2.0f);
+        set ("cutoff", 1000.0f);
+        good = textOf (saved());
+        goodSound = quv::captureExact (processor);
+    }
+
+    // Another sound with a remembered name, a current preset and an undo step.
+    void scatterState()
+    {
+        processor.kit.loadPreset (processor.kit.manager.factoryInfos.back().name);
+        kittest::scatterParameters (processor, 5);
+        set ("patch_a", 3.0f);
+        const juce::ScopedLock lock (processor.noticeLock);
+        processor.rememberedNames[0] = { "Gone", 3 };
+    }
+
+    void check (const Case& c)
+    {
+        SCOPED_TRACE (c.what);
+        scatterState();
+        const auto sound = quv::captureExact (processor);
+        const auto preset = currentPreset();
+        const auto zoom = processor.kit.zoom.load();
+        ASSERT_TRUE (processor.kit.history.canUndo());
+
+        statetest::onSmallStack ([&] { restore (processor, c.state); });
+
+        const auto now = quv::captureExact (processor);
+        if (c.outcome == untouched)
+        {
+            EXPECT_TRUE (kittest::sameBits (now, sound));
+            EXPECT_EQ (remembered (processor, 0).name, "Gone");
+            EXPECT_EQ (currentPreset(), preset);
+            EXPECT_TRUE (processor.kit.history.canUndo());
+            EXPECT_EQ (processor.kit.zoom.load(), zoom);
+            return;
+        }
+
+        for (const auto& [id, exact] : now)
+        {
+            SCOPED_TRACE (id);
+            auto& p = parameter (id);
+            EXPECT_TRUE (std::isfinite (exact.value) && exact.position >= 0.0f && exact.position <= 1.0f);
+            const float expected = id == "cutoff" && c.cutoff >= 0.0f ? p.convertTo0to1 (c.cutoff) : goodSound.at (id).position;
+            EXPECT_NEAR (exact.position, expected, 1e-6);
+        }
+        EXPECT_FALSE (processor.kit.history.canUndo());
+        // The note names "Choir" or nothing usable: layer A keeps the block's slot and forgets "Gone".
+        EXPECT_EQ (processor.requestedSlot (0), 1);
+        EXPECT_EQ (remembered (processor, 0).name, "");
+    }
+
+    std::string good;
+    quv::ExactValues goodSound;
+};
+
+TEST_F (BadBlocks, LeaveTheStateOrApplyClampedValuesOnly)
+{
+    std::vector<Case> cases;
+    const auto add = [&] (std::string what, juce::MemoryBlock state, Outcome outcome, float cutoff = -1.0f) {
+        cases.push_back ({ std::move (what), std::move (state), outcome, cutoff });
+    };
+
+    const auto real = block (good);
+    add ("empty", {}, untouched);
+    add ("8 bytes", juce::MemoryBlock (real.getData(), 8), untouched);
+    auto wrongMagic = real;
+    static_cast<char*> (wrongMagic.getData())[3] = '?';
+    add ("wrong magic", wrongMagic, untouched);
+    add ("length 0", block (good, 0u), untouched);
+    add ("length 0x80000000", block (good, 0x80000000u), untouched);
+
+    // Cut anywhere before the text's last ">" (the length field still claims the whole text).
+    for (size_t cut = 9; cut <= real.getSize() - 2; cut += cut < 200 ? 1 : 97)
+        add ("cut at " + std::to_string (cut), juce::MemoryBlock (real.getData(), cut), untouched);
+    add ("cut before its zero byte", juce::MemoryBlock (real.getData(), real.getSize() - 1), applied);
+
+    juce::Random random (27);
+    for (int seed = 0; seed < 8; ++seed)
+    {
+        std::string noise ((size_t) 64 << seed, '\0');
+        for (auto& c : noise)
+            c = (char) random.nextInt (256);
+        add ("random bytes, " + std::to_string (noise.size()), block (noise), untouched);
+    }
+
+    add ("invalid UTF-8", block (replaced (good, "Choir", "Ch\xc3\x41ir")), untouched);
+    add ("root Foo", block (replaced (replaced (good, "<Parameters>", "<Foo>"), "</Parameters>", "</Foo>")), untouched);
+
+    const auto deep = stateblocks::nested ("<a>", "</a>", 100000);
+    add ("100,000 nested elements", block (replaced (good, "</Parameters>", deep + "</Parameters>")), untouched);
+    add ("a self-referring entity",
+         block (R"(<?xml version="1.0"?><!DOCTYPE Parameters [<!ENTITY e "&e;&e;">]><Parameters>&e;</Parameters>)"),
+         untouched);
+    add ("1 MiB + 1 of text", block (good + std::string ((1 << 20) + 1 - good.size(), ' ')), untouched);
+
+    for (const char* value : { "nan", "inf", "-inf", "1e999", "abc", "" })
+        add (std::string ("cutoff \"") + value + "\"", block (replaced (good, "id=\"cutoff\" value=\"1000", std::string ("id=\"cutoff\" value=\"") + value + "\" x=\"")),
+             applied, 0.0f);
+
+    const auto nested = "{\"format\":1,\"patchA\":\"Bell\",\"x\":" + stateblocks::nested ("[", "]", 32) + "}";
+    const auto noteAt = good.find ("note=\"");
+    const auto noteEnd = good.find ('"', noteAt + 6);
+    add ("a note nested 33 deep",
+         block (good.substr (0, noteAt + 6) + juce::String (nested).replace ("\"", "&quot;").toStdString() + good.substr (noteEnd)),
+         applied);
+
+    const auto kitAt = good.find ("<QuvKit");
+    add ("a nonsense QuvKit",
+         block (good.substr (0, kitAt)
+                + R"(<QuvKit preset="../../../etc/passwd" zoom="nan" abActive="-1e999" editorWidth="x">)"
+                + R"(<SlotA><Param id="cutoff" stored="nan" position="7"/><Param id="attack" value="inf"/></SlotA>)"
+                + R"(<SlotB><SlotB><QuvKit/></SlotB></SlotB></QuvKit></Parameters>)"),
+         applied);
+
+    for (const auto& c : cases)
+        check (c);
+}
+
+TEST_F (BadBlocks, AreRefusedWithANullPointerOrANegativeSize)
+{
+    const auto real = block (good);
+    for (const auto& [data, size] : { std::pair<const void*, int> { nullptr, (int) real.getSize() }, { real.getData(), -1 },
+                                      { real.getData(), -(int) real.getSize() } })
+    {
+        scatterState();
+        const auto sound = quv::captureExact (processor);
+        processor.setStateInformation (data, size);
+        EXPECT_TRUE (kittest::sameBits (quv::captureExact (processor), sound));
+        EXPECT_EQ (remembered (processor, 0).name, "Gone");
+    }
+}
+} // namespace
