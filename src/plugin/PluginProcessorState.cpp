@@ -122,7 +122,6 @@ void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
 
     kit.writeState (state);
 
-    destData.reset();
     if (auto xml = state.createXml())
         copyXmlToBinary (*xml, destData);
 }

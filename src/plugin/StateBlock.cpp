@@ -3,6 +3,7 @@
 #include "kit/XmlReading.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace velmo
@@ -15,6 +16,13 @@ bool isValidUtf8 (const unsigned char* p, size_t size)
 {
     for (const auto* end = p + size; p < end;)
     {
+        // Eight ASCII bytes at a time, most of any state's text.
+        if (std::uint64_t word = 0; end - p >= 8 && (std::memcpy (&word, p, 8), (word & 0x8080808080808080u) == 0))
+        {
+            p += 8;
+            continue;
+        }
+
         const unsigned c = *p++;
         if (c < 0x80)
             continue;
