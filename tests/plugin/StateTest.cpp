@@ -203,20 +203,6 @@ TEST_F (State, OfTwoParamChildrenWithOneIdTheFirstCountsAndOnlyItIsSavedAgain)
 // leaves all of them; one that passes applies finite values within their ranges only.
 struct BadBlocks : State
 {
-    enum Outcome
-    {
-        untouched,
-        applied
-    };
-
-    struct Case
-    {
-        std::string what;
-        juce::MemoryBlock state;
-        Outcome outcome;
-        float cutoff = -1.0f; // applied: the plain cutoff expected, or -1 for the block's own
-    };
-
     void SetUp() override
     {
         State::SetUp();
@@ -237,7 +223,7 @@ struct BadBlocks : State
         processor.rememberedNames[0] = { "Gone", 3 };
     }
 
-    void check (const Case& c)
+    void check (const stateblocks::BadBlock& c)
     {
         SCOPED_TRACE (c.what);
         scatterState();
@@ -249,7 +235,7 @@ struct BadBlocks : State
         statetest::onSmallStack ([&] { restore (processor, c.state); });
 
         const auto now = quv::captureExact (processor);
-        if (c.outcome == untouched)
+        if (c.outcome == stateblocks::BadBlock::ignored)
         {
             EXPECT_TRUE (kittest::sameBits (now, sound));
             EXPECT_EQ (remembered (processor, 0).name, "Gone");
@@ -264,8 +250,8 @@ struct BadBlocks : State
             SCOPED_TRACE (id);
             auto& p = parameter (id);
             EXPECT_TRUE (std::isfinite (exact.value) && exact.position >= 0.0f && exact.position <= 1.0f);
-            const float expected = id == "cutoff" && c.cutoff >= 0.0f ? p.convertTo0to1 (c.cutoff) : goodSound.at (id).position;
-            EXPECT_NEAR (exact.position, expected, 1e-6);
+            const bool zeroed = id == "cutoff" && c.outcome == stateblocks::BadBlock::valueZero;
+            EXPECT_NEAR (exact.position, zeroed ? p.convertTo0to1 (0.0f) : goodSound.at (id).position, 1e-6);
         }
         EXPECT_FALSE (processor.kit.history.canUndo());
         // The note names "Choir" or nothing usable: layer A keeps the block's slot and forgets "Gone".
@@ -279,64 +265,7 @@ struct BadBlocks : State
 
 TEST_F (BadBlocks, LeaveTheStateOrApplyClampedValuesOnly)
 {
-    std::vector<Case> cases;
-    const auto add = [&] (std::string what, juce::MemoryBlock state, Outcome outcome, float cutoff = -1.0f) {
-        cases.push_back ({ std::move (what), std::move (state), outcome, cutoff });
-    };
-
-    const auto real = block (good);
-    add ("empty", {}, untouched);
-    add ("8 bytes", juce::MemoryBlock (real.getData(), 8), untouched);
-    auto wrongMagic = real;
-    static_cast<char*> (wrongMagic.getData())[3] = '?';
-    add ("wrong magic", wrongMagic, untouched);
-    add ("length 0", block (good, 0u), untouched);
-    add ("length 0x80000000", block (good, 0x80000000u), untouched);
-
-    // Cut anywhere before the text's last ">" (the length field still claims the whole text).
-    for (size_t cut = 9; cut <= real.getSize() - 2; cut += cut < 200 ? 1 : 97)
-        add ("cut at " + std::to_string (cut), juce::MemoryBlock (real.getData(), cut), untouched);
-    add ("cut before its zero byte", juce::MemoryBlock (real.getData(), real.getSize() - 1), applied);
-
-    juce::Random random (27);
-    for (int seed = 0; seed < 8; ++seed)
-    {
-        std::string noise ((size_t) 64 << seed, '\0');
-        for (auto& c : noise)
-            c = (char) random.nextInt (256);
-        add ("random bytes, " + std::to_string (noise.size()), block (noise), untouched);
-    }
-
-    add ("invalid UTF-8", block (replaced (good, "Choir", "Ch\xc3\x41ir")), untouched);
-    add ("root Foo", block (replaced (replaced (good, "<Parameters>", "<Foo>"), "</Parameters>", "</Foo>")), untouched);
-
-    const auto deep = stateblocks::nested ("<a>", "</a>", 100000);
-    add ("100,000 nested elements", block (replaced (good, "</Parameters>", deep + "</Parameters>")), untouched);
-    add ("a self-referring entity",
-         block (R"(<?xml version="1.0"?><!DOCTYPE Parameters [<!ENTITY e "&e;&e;">]><Parameters>&e;</Parameters>)"),
-         untouched);
-    add ("1 MiB + 1 of text", block (good + std::string ((1 << 20) + 1 - good.size(), ' ')), untouched);
-
-    for (const char* value : { "nan", "inf", "-inf", "1e999", "abc", "" })
-        add (std::string ("cutoff \"") + value + "\"", block (replaced (good, "id=\"cutoff\" value=\"1000", std::string ("id=\"cutoff\" value=\"") + value + "\" x=\"")),
-             applied, 0.0f);
-
-    const auto nested = "{\"format\":1,\"patchA\":\"Bell\",\"x\":" + stateblocks::nested ("[", "]", 32) + "}";
-    const auto noteAt = good.find ("note=\"");
-    const auto noteEnd = good.find ('"', noteAt + 6);
-    add ("a note nested 33 deep",
-         block (good.substr (0, noteAt + 6) + juce::String (nested).replace ("\"", "&quot;").toStdString() + good.substr (noteEnd)),
-         applied);
-
-    const auto kitAt = good.find ("<QuvKit");
-    add ("a nonsense QuvKit",
-         block (good.substr (0, kitAt)
-                + R"(<QuvKit preset="../../../etc/passwd" zoom="nan" abActive="-1e999" editorWidth="x">)"
-                + R"(<SlotA><Param id="cutoff" stored="nan" position="7"/><Param id="attack" value="inf"/></SlotA>)"
-                + R"(<SlotB><SlotB><QuvKit/></SlotB></SlotB></QuvKit></Parameters>)"),
-         applied);
-
-    for (const auto& c : cases)
+    for (const auto& c : stateblocks::badBlocks (good, "cutoff", 7))
         check (c);
 }
 
