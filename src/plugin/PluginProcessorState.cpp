@@ -25,8 +25,8 @@ const char* const patchIds[] = { "patch_a", "patch_b" };
 struct RestoredState
 {
     // The tree for the parameter state: the root's type as the state has it (a root read in
-    // another letter case is saved in the state's own case from then on), every child but the
-    // first kit and patch children, one "PARAM" child per id.
+    // another letter case is saved in the state's own case from then on), one "PARAM" child per
+    // id, and every other child but the kit's and the patch children.
     juce::ValueTree parameters;
     juce::ValueTree kit;     // the first "QuvKit" child; invalid when there is none
     juce::String noteText;   // the first patch child's note; "" when there is none
@@ -35,9 +35,10 @@ struct RestoredState
 };
 
 // Every "value" is read by the preset files' rule, so a parameter and the host only ever see
-// finite values. Of several "PARAM" children with one id the first is kept: the parameter
-// state ties each parameter to one child and writes its value back into that child only, so a
-// second one would be saved again with a stale value.
+// finite values. Of several "PARAM" children with one id, or several kit or patch children, the
+// first counts and the others are dropped: kept, they would be saved again (a "PARAM" with a
+// stale value, since the parameter state writes into one child per id only; a kit or patch
+// child ahead of the fresh ones that every save appends) and would win at the next restore.
 RestoredState splitState (const juce::XmlElement& root, const juce::Identifier& stateType)
 {
     auto parsed = juce::ValueTree::fromXml (root);
@@ -57,15 +58,17 @@ RestoredState splitState (const juce::XmlElement& root, const juce::Identifier& 
     bool patchesTaken = false;
     for (auto& child : children)
     {
-        if (child.hasType (quv::ids::kit) && ! restored.kit.isValid())
+        if (child.hasType (quv::ids::kit))
         {
-            restored.kit = child;
+            if (! restored.kit.isValid())
+                restored.kit = child;
             continue;
         }
 
-        if (child.hasType (patchStateType) && ! patchesTaken)
+        if (child.hasType (patchStateType))
         {
-            restored.noteText = child[noteProperty].toString();
+            if (! patchesTaken)
+                restored.noteText = child[noteProperty].toString();
             patchesTaken = true;
             continue;
         }

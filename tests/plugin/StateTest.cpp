@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <thread>
 
 namespace
@@ -178,24 +179,37 @@ TEST_F (State, ABlockWithoutParamChildrenGivesTheDefaultsAndItsRootMayDifferInCa
     EXPECT_EQ (textOf (saved()).rfind ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Parameters>", 0), 0u);
 }
 
-TEST_F (State, OfTwoParamChildrenWithOneIdTheFirstCountsAndOnlyItIsSavedAgain)
+// Kept, a later child of a kind would be saved again and win at the next restore.
+TEST_F (State, OfTwoChildrenOfAKindTheFirstCountsAndOnlyOneIsSavedAgain)
 {
     set ("cutoff", 1000.0f);
+    processor.kit.zoom = 150;
     auto text = textOf (saved());
+    const auto kitAt = text.find ("<QuvKit");
+    const auto kitEnd = text.find ("</Parameters>");
+    const auto kitPart = text.substr (kitAt, kitEnd - kitAt);
     text = replaced (text, "<PARAM id=\"cutoff\"", "<PARAM id=\"cutoff\" value=\"500\"/><PARAM id=\"cutoff\"");
+    const auto secondNote = R"(<Velmo24Patches note="{&quot;format&quot;:1,&quot;patchA&quot;:&quot;Drone&quot;}"/>)";
+    text = replaced (text, "</Parameters>", replaced (kitPart, "zoom=\"150\"", "zoom=\"200\"") + secondNote + "</Parameters>");
     restore (processor, block (text));
 
     EXPECT_NEAR (processor.parameters.getRawParameterValue ("cutoff")->load(), 500.0f, 0.5f);
+    EXPECT_EQ (processor.kit.zoom.load(), 150);
+    EXPECT_EQ (processor.requestedSlot (0), 0); // "Bell", as the first note says, not "Drone"
+
     set ("cutoff", 700.0f);
     const auto again = juce::parseXML (juce::String::fromUTF8 (textOf (saved()).c_str()));
-    int cutoffs = 0;
-    for (auto* child : again->getChildWithTagNameIterator ("PARAM"))
-        if (child->getStringAttribute ("id") == "cutoff")
-        {
-            ++cutoffs;
+    std::map<juce::String, int> counts;
+    for (auto* child : again->getChildIterator())
+    {
+        const auto key = child->getTagName() + " " + child->getStringAttribute ("id");
+        ++counts[key];
+        if (key == "PARAM cutoff")
             EXPECT_NEAR (child->getDoubleAttribute ("value"), 700.0, 0.5);
-        }
-    EXPECT_EQ (cutoffs, 1);
+    }
+    EXPECT_EQ (counts["PARAM cutoff"], 1);
+    EXPECT_EQ (counts["QuvKit "], 1);
+    EXPECT_EQ (counts["Velmo24Patches "], 1);
 }
 
 // Damaged blocks, each restored on a 512 KB thread stack into an instance whose sound, remembered
