@@ -4,12 +4,12 @@
 #include "kit/FileWriting.h"
 #include "kit/JsonDepth.h"
 #include "kit/PresetExtras.h"
+#include "kit/ValueText.h"
 #include "kit/XmlReading.h"
 
 #include <QuvFactoryPresets.h>
 
 #include <algorithm>
-#include <cmath>
 
 #include <dirent.h>
 
@@ -22,10 +22,7 @@ void readParam (const juce::XmlElement& param, Snapshot& values)
     if (! param.hasAttribute (idProp) || ! param.hasAttribute (valueProp))
         return;
 
-    // Through juce::var's reading of text as a number: text that is no number reads as 0. It
-    // reads "nan" and "inf" too, and neither may reach a parameter.
-    const auto value = static_cast<float> (static_cast<double> (juce::var (param.getStringAttribute (valueProp))));
-    values[param.getStringAttribute (idProp)] = std::isfinite (value) ? value : 0.0f;
+    values[param.getStringAttribute (idProp)] = valueFromText (param.getStringAttribute (valueProp));
 }
 
 // Extras text that a preset may carry: a JSON object within the size and nesting limits.

@@ -173,8 +173,8 @@ bool holdsDeclaration (const juce::String& text)
 
     // Byte by byte: every byte of a multi-byte UTF-8 character is above 0x7f, so none is
     // taken for part of an ASCII keyword.
-    for (const char* p = text.toRawUTF8(); (p = std::strchr (p, '<')) != nullptr; ++p)
-        if (p[1] == '!' && (startsDeclaration (p + 2, "doctype") || startsDeclaration (p + 2, "entity")))
+    for (const char* p = text.toRawUTF8(); (p = std::strstr (p, "<!")) != nullptr; ++p)
+        if (startsDeclaration (p + 2, "doctype") || startsDeclaration (p + 2, "entity"))
             return true;
 
     return false;

@@ -2,10 +2,6 @@
 
 #include "engine/Resampling.h"
 #include "engine/SynthSound.h"
-#include "kit/XmlReading.h"
-
-#include <algorithm>
-#include <cstring>
 
 PluginProcessor::PluginProcessor (juce::File patchFolder)
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
@@ -96,18 +92,23 @@ juce::String PluginProcessor::savePresetExtras() const
 
     use.loader->getPatchNames(); // scans the folder first when that has not happened yet
     const auto playing = velmo::resolveSlots (requestedSlot (0), requestedSlot (1), copySlotStates (*use.loader));
+    return patchNoteFor (*use.loader, playing.first, playing.second);
+}
+
+juce::String PluginProcessor::patchNoteFor (velmo::PatchLoader& loader, int slotA, int slotB) const
+{
     const auto remembered = getRememberedPatchNames();
 
     const auto nameFor = [&] (const juce::String& rememberedName, int slot) -> juce::String {
         if (rememberedName.isNotEmpty())
             return rememberedName;
-        if (! use.loader->scanned)
+        if (! loader.scanned)
             return {};
-        const juce::SpinLock::ScopedLockType lock (use.loader->namesLock);
-        return juce::isPositiveAndBelow (slot, use.loader->names.size()) ? use.loader->names[slot] : juce::String();
+        const juce::SpinLock::ScopedLockType lock (loader.namesLock);
+        return juce::isPositiveAndBelow (slot, loader.names.size()) ? loader.names[slot] : juce::String();
     };
 
-    return velmo::patchNote::makeNote (nameFor (remembered[0], playing.first), nameFor (remembered[1], playing.second));
+    return velmo::patchNote::makeNote (nameFor (remembered[0], slotA), nameFor (remembered[1], slotB));
 }
 
 void PluginProcessor::adjustPresetValues (const juce::String& extras, quv::Snapshot& values) const
@@ -245,52 +246,6 @@ bool PluginProcessor::isBusesLayoutSupported (const BusesLayout& layout) const
 {
     const auto main = layout.outputBuses.isEmpty() ? juce::AudioChannelSet::disabled() : layout.outputBuses.getReference (0);
     return main.isDisabled() || main == juce::AudioChannelSet::stereo();
-}
-
-void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
-{
-    auto state = parameters.copyState();
-    kit.writeState (state);
-    if (auto xml = state.createXml())
-        copyXmlToBinary (*xml, destData);
-}
-
-namespace
-{
-// The XML of a state block as copyXmlToBinary writes it: "VC2!", the text's length as a 32-bit
-// little-endian int, the text. The length must be above 0; a text running past the block's end is
-// cut there. The host's bytes are outside input, so the text goes through the guarded reader.
-std::unique_ptr<juce::XmlElement> readStateBlock (const void* data, int sizeInBytes)
-{
-    constexpr juce::uint32 magic = 0x21324356; // "VC2!"
-    if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != magic)
-        return {};
-
-    const auto length = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
-    if (length <= 0)
-        return {};
-
-    const auto* text = static_cast<const char*> (data) + 8;
-    const auto available = (size_t) std::min (sizeInBytes - 8, length);
-    // The text ends at its terminating zero, as a C string would.
-    const auto* end = static_cast<const char*> (std::memchr (text, 0, available));
-    return quv::readXml (text, end != nullptr ? (size_t) (end - text) : available);
-}
-} // namespace
-
-void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
-{
-    const auto xml = readStateBlock (data, sizeInBytes);
-    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
-        return;
-
-    auto tree = juce::ValueTree::fromXml (*xml);
-    // Taken out before the parameter state takes the tree, or every later save would write it
-    // a second time.
-    const auto kitTree = tree.getChildWithName (quv::ids::kit);
-    tree.removeChild (kitTree, nullptr);
-    parameters.replaceState (tree);
-    kit.restoreState (kitTree);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

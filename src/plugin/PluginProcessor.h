@@ -261,6 +261,10 @@ public:
 private:
     params::PatchText makePatchText();
     velmo::PatchLoader::Parameters loaderParameters() const;
+    // The note naming slotA and slotB, scanned names or not; a layer's remembered name stands
+    // for its slot while that slot is requested. Callers ask for the names first, so the folder
+    // is scanned by then.
+    juce::String patchNoteFor (velmo::PatchLoader& loader, int slotA, int slotB) const;
 
     std::array<std::atomic<float>*, numParameters> findRawValues();
     struct LoaderForText;

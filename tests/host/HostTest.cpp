@@ -1,11 +1,14 @@
 #include "host/HostPatches.h"
 #include "host/PluginHost.h"
 #include "support/FactoryPresetNames.h"
+#include "support/StateBlocks.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -210,6 +213,16 @@ protected:
                 return parameter;
         ADD_FAILURE() << "no parameter " << name;
         return nullptr;
+    }
+
+    // The 40 parameters' positions in layout order, found by name.
+    static std::array<float, std::size (layout)> valuesOf (juce::AudioPluginInstance& plugin)
+    {
+        std::array<float, std::size (layout)> values {};
+        for (size_t i = 0; i < values.size(); ++i)
+            if (auto* parameter = parameterNamed (plugin, layout[i].name))
+                values[i] = parameter->getValue();
+        return values;
     }
 
     // Sets a parameter to a plain value, given its range as the layout declares it.
@@ -520,6 +533,154 @@ TEST_P (HostTest, TheProgramsAreTheFactoryPresetsAndChoosingOneLoadsIt)
         EXPECT_DOUBLE_EQ (cutoffText.getDoubleValue(), 6000.0) << cutoffText;
         EXPECT_EQ (juce::roundToInt (patchText.getDoubleValue()), slotOf ("dusk")) << patchText;
     }
+// The plug-in's own block (the host's trailer cut off) inside a host's saved state: the VST3
+// host's component state, or the LV2 host's string literal, each in JUCE's base64 form.
+juce::MemoryBlock pluginBlockIn (Format format, const juce::MemoryBlock& hostState)
+{
+    const auto isBlock = [] (const juce::MemoryBlock& bytes) {
+        return bytes.getSize() > 8 && std::memcmp (bytes.getData(), "VC2!", 4) == 0;
+    };
+    const auto decoded = [] (const juce::String& text) {
+        juce::MemoryBlock bytes;
+        return bytes.fromBase64Encoding (text.trim()) ? bytes : juce::MemoryBlock();
+    };
+
+    juce::MemoryBlock found;
+    if (format == Format::vst3)
+    {
+        if (const auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
+            if (const auto* component = xml->getChildByName ("IComponent"))
+                found = decoded (component->getAllSubText());
+    }
+    else
+    {
+        const auto text = hostState.toString();
+        for (int start = text.indexOfChar ('"'); start >= 0 && ! isBlock (found); start = text.indexOfChar (start + 1, '"'))
+            found = decoded (text.substring (start + 1, text.indexOfChar (start + 1, '"')));
+    }
+
+    if (! isBlock (found))
+        return {};
+    found.setSize (9 + juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (found.getData(), 4)));
+    return found;
+}
+
+// A host's saved state with the plug-in's block replaced by any bytes: a VST3 host state with
+// only the component state, or the LV2 host's text with the block's literal swapped.
+juce::MemoryBlock hostStateWith (Format format, const juce::MemoryBlock& hostState, const juce::MemoryBlock& bytes)
+{
+    juce::MemoryBlock wrapped;
+    if (format == Format::vst3)
+    {
+        juce::XmlElement state ("VST3PluginState");
+        state.createNewChildElement ("IComponent")->addTextElement (bytes.toBase64Encoding());
+        juce::AudioProcessor::copyXmlToBinary (state, wrapped);
+        return wrapped;
+    }
+
+    const auto text = hostState.toString().replace (pluginBlockIn (format, hostState).toBase64Encoding(), bytes.toBase64Encoding());
+    wrapped.append (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    return wrapped;
+}
+
+juce::MemoryBlock savedState (juce::AudioPluginInstance& plugin)
+{
+    juce::MemoryBlock state;
+    plugin.getStateInformation (state);
+    return state;
+}
+
+// The patch names that a hosted instance's saved state records, as "A|B".
+juce::String patchNamesIn (juce::AudioPluginInstance& plugin)
+{
+    const auto root = pluginStateIn (savedState (plugin));
+    const auto* patches = root != nullptr ? root->getChildByName ("Velmo24Patches") : nullptr;
+    if (patches == nullptr)
+        return "no note";
+    const auto note = juce::JSON::parse (patches->getStringAttribute ("note"));
+    return note["patchA"].toString() + "|" + note["patchB"].toString();
+}
+
+TEST_P (HostTest, AStateRestoredIntoAFreshInstanceBringsBackAllValuesAndThePatchNames)
+{
+    auto first = loadTonePlugin (GetParam(), 512);
+    ASSERT_NE (first, nullptr);
+    // Every parameter but the patches to the end of its range farther from where it stands.
+    for (const auto& expected : layout)
+        if (auto* parameter = parameterNamed (*first, expected.name); parameter != nullptr && expected.defaultText != nullptr)
+            parameter->setValueNotifyingHost (parameter->getValue() < 0.5f ? 1.0f : 0.0f);
+    Recording { *first, 512, {} }.play (2); // the host hands the values over with a block
+    const auto values = valuesOf (*first);
+    const auto names = patchNamesIn (*first);
+    ASSERT_TRUE (names.startsWith (juce::String (host_patches::testToneName) + "|")) << names;
+
+    auto second = loadBuiltPlugin (GetParam(), 48000.0, 512);
+    ASSERT_NE (second, nullptr);
+    const auto state = savedState (*first);
+    second->setStateInformation (state.getData(), (int) state.getSize());
+    Recording { *second, 512, {} }.play (2);
+
+    const auto restored = valuesOf (*second);
+    for (size_t i = 0; i < values.size(); ++i)
+        EXPECT_NEAR (restored[i], values[i], 1e-6) << layout[i].name;
+    EXPECT_EQ (patchNamesIn (*second), names);
+    first->releaseResources();
+    second->releaseResources();
+}
+
+TEST_P (HostTest, ASavedPatchStillPlaysByNameAfterAPatchThatSortsFirstIsInstalled)
+{
+    auto first = loadTonePlugin (GetParam(), 512);
+    ASSERT_NE (first, nullptr);
+    const auto state = savedState (*first);
+    first->releaseResources();
+
+    // A copy of the first installed patch, named to sort before every other: each slot moves up.
+    auto folders = host_patches::patchFolder().findChildFiles (juce::File::findDirectories, false);
+    folders.sort();
+    const auto added = host_patches::patchFolder().getChildFile ("0000 sorts first");
+    ASSERT_TRUE (! folders.isEmpty() && folders[0].copyDirectoryTo (added));
+
+    auto later = loadBuiltPlugin (GetParam(), 48000.0, 512);
+    ASSERT_NE (later, nullptr);
+    later->setStateInformation (state.getData(), (int) state.getSize());
+    EXPECT_TRUE (toneSounds (playChord (*later, 512)));
+    later->releaseResources();
+    added.deleteRecursively();
+}
+
+TEST_P (HostTest, DamagedBlocksInAWellFormedHostStateLeaveTheInstanceRenderingAsItWas)
+{
+    auto instance = loadTonePlugin (GetParam(), 512);
+    ASSERT_NE (instance, nullptr);
+    const auto hostState = savedState (*instance);
+    const auto block = pluginBlockIn (GetParam(), hostState);
+    ASSERT_FALSE (block.isEmpty());
+    const auto values = valuesOf (*instance);
+
+    // "Start Offset A" stands at 0, so a value read as 0 changes nothing either.
+    for (const auto& c : stateblocks::badBlocks (stateblocks::textOf (block), "start_a", 211))
+    {
+        SCOPED_TRACE (c.what);
+        const auto wrapped = hostStateWith (GetParam(), hostState, c.state);
+        instance->setStateInformation (wrapped.getData(), (int) wrapped.getSize());
+        Recording { *instance, 512, {} }.play (1);
+        const auto now = valuesOf (*instance);
+        for (size_t i = 0; i < values.size(); ++i)
+            EXPECT_NEAR (now[i], values[i], 1e-6) << layout[i].name;
+    }
+
+    EXPECT_TRUE (toneSounds (playChord (*instance, 512)));
+
+    // The same container does carry a block to the plug-in: one with another cutoff applies it.
+    auto* cutoff = parameterNamed (*instance, "Cutoff");
+    const float wasAt = cutoff->getValue();
+    const auto lower = stateblocks::withQuoted (stateblocks::textOf (block), "id=\"cutoff\" value=\"", "1000");
+    const auto wrapped = hostStateWith (GetParam(), hostState, stateblocks::block (lower));
+    instance->setStateInformation (wrapped.getData(), (int) wrapped.getSize());
+    Recording { *instance, 512, {} }.play (1);
+    EXPECT_LT (cutoff->getValue(), wasAt - 0.1f);
+    instance->releaseResources();
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostTest, ::testing::Values (Format::vst3, Format::lv2),

@@ -1,4 +1,5 @@
 #include "KitFixture.h"
+#include "support/StateBlocks.h"
 
 #include <gtest/gtest.h>
 
@@ -15,31 +16,8 @@ juce::MemoryBlock saved (PluginProcessor& processor)
     return block;
 }
 
-// A state block around any text: "VC2!", the given length (the text's own by default), the
-// text and its zero byte.
-juce::MemoryBlock block (const std::string& text, std::optional<juce::uint32> length = {}, juce::uint32 magic = 0x21324356)
-{
-    juce::MemoryOutputStream out;
-    out.writeInt ((int) magic);
-    out.writeInt ((int) length.value_or ((juce::uint32) text.size()));
-    out.write (text.data(), text.size());
-    out.writeByte (0);
-    return out.getMemoryBlock();
-}
-
-std::string textOf (const juce::MemoryBlock& state)
-{
-    return std::string (static_cast<const char*> (state.getData()) + 8, state.getSize() - 9);
-}
-
-// A random sound at positions its parameters can hold (a switch at 0 or 1), as a host would set them.
-void scatterLegal (PluginProcessor& processor, juce::int64 seed)
-{
-    kittest::scatterParameters (processor, seed);
-    quv::forEachSoundParameter (processor, [] (juce::RangedAudioParameter& p) {
-        p.setValueNotifyingHost (p.convertTo0to1 (p.convertFrom0to1 (p.getValue())));
-    });
-}
+using stateblocks::block;
+using stateblocks::textOf;
 
 void restore (PluginProcessor& processor, const juce::MemoryBlock& state)
 {
@@ -62,7 +40,7 @@ TEST_F (ProcessorKitState, ARoundTripKeepsParametersPresetSlotsAndZoomAndEmpties
     const auto factory = kit.manager.factoryInfos.back().name;
     kit.loadPreset (factory);
     kit.toggleAb();
-    scatterLegal (processor, 8);
+    kittest::scatterLegal (processor, 8);
     kit.zoom = 200;
     const auto sound = quv::captureExact (processor);
     const auto written = slots();
@@ -71,7 +49,7 @@ TEST_F (ProcessorKitState, ARoundTripKeepsParametersPresetSlotsAndZoomAndEmpties
     fixtures::TempFolder otherPatches;
     PluginProcessor other { otherPatches.get() };
     other.kit.loadPreset (kit.manager.factoryInfos.front().name == factory ? "Init" : factory);
-    scatterLegal (other, 9);
+    kittest::scatterLegal (other, 9);
     other.kit.history.record (quv::captureExact (other), {});
     other.kit.history.undo();
     ASSERT_TRUE (other.kit.history.canRedo());
@@ -127,12 +105,7 @@ TEST_F (ProcessorKitState, ABlockFailingTheChecksChangesNothing)
     kit.copyAb();
     kit.zoom = 150;
 
-    std::string deep = "<Parameters>";
-    for (int i = 0; i < 40000; ++i)
-        deep += "<a>";
-    for (int i = 0; i < 40000; ++i)
-        deep += "</a>";
-    deep += "</Parameters>";
+    const auto deep = "<Parameters>" + stateblocks::nested ("<a>", "</a>", 40000) + "</Parameters>";
     auto otherRoot = good;
     otherRoot.replace (otherRoot.find ("<Parameters"), 11, "<Parameterz");
 

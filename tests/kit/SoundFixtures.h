@@ -30,6 +30,15 @@ inline void scatterParameters (juce::AudioProcessor& processor, juce::int64 seed
         parameter->setValueNotifyingHost (random.nextFloat());
 }
 
+// A random sound at positions its parameters can hold (a switch at 0 or 1), as a host would set them.
+inline void scatterLegal (juce::AudioProcessor& processor, juce::int64 seed)
+{
+    scatterParameters (processor, seed);
+    quv::forEachSoundParameter (processor, [] (juce::RangedAudioParameter& p) {
+        p.setValueNotifyingHost (p.convertTo0to1 (p.convertFrom0to1 (p.getValue())));
+    });
+}
+
 inline std::uint32_t bitsOf (float x) { return std::bit_cast<std::uint32_t> (x); }
 
 // Exact values equal to the bit, NaN and signed zeros included.
