@@ -475,64 +475,6 @@ TEST_P (HostTest, AStateRestoredIntoASecondInstanceKeepsCutoffAndTheKitsPart)
     second->releaseResources();
 }
 
-// Choosing "Velmo" loads its cutoff (6000 Hz) and its patch note's layer A patch ("dusk"); the host
-// hears of both with the next block.
-TEST_P (HostTest, TheProgramsAreTheFactoryPresetsAndChoosingOneLoadsIt)
-{
-    plugin = loadBuiltPlugin (GetParam(), 48000.0, 512);
-    ASSERT_NE (plugin, nullptr);
-
-    juce::StringArray names, factoryPresets;
-    for (int i = 0; i < plugin->getNumPrograms(); ++i)
-        names.add (plugin->getProgramName (i));
-    for (const auto* name : factoryPresetNames)
-        factoryPresets.add (name);
-
-    if (GetParam() == Format::vst3)
-    {
-        EXPECT_EQ (names, factoryPresets);
-        // With two programs or more the wrapper adds a program-change parameter of its own after
-        // its "Bypass". (Beyond those come its hidden MIDI controller stand-ins, which no host
-        // offers for automation.)
-        const auto& parameters = plugin->getParameters();
-        const auto automatable = std::count_if (parameters.begin(), parameters.end(),
-                                                [] (const auto* parameter) { return parameter->isAutomatable(); });
-        EXPECT_EQ (automatable, (int) std::size (layout) + 2);
-        ASSERT_GE (parameters.size(), (int) std::size (layout) + 2);
-        EXPECT_EQ (parameters[(int) std::size (layout)]->getName (100), "Bypass");
-        EXPECT_EQ (parameters[(int) std::size (layout) + 1]->getName (100), "Program");
-    }
-    else
-    {
-        // An LV2 host reads the presets from the bundle's manifest and lists them in its own order.
-        auto listed = names, expected = factoryPresets;
-        listed.sort (false);
-        expected.sort (false);
-        EXPECT_EQ (listed, expected);
-    }
-
-    const int velmo = names.indexOf ("Velmo");
-    ASSERT_GE (velmo, 0);
-    plugin->setCurrentProgram (velmo);
-    Recording { *plugin, 512, {} }.play (1);
-
-    auto* cutoff = parameterNamed (*plugin, "Cutoff");
-    auto* patchA = parameterNamed (*plugin, "Patch A");
-    ASSERT_TRUE (cutoff != nullptr && patchA != nullptr);
-    const auto cutoffText = cutoff->getText (cutoff->getValue(), 100);
-    const auto patchText = patchA->getText (patchA->getValue(), 100);
-    if (GetParam() == Format::vst3)
-    {
-        EXPECT_EQ (cutoffText, "6000");
-        EXPECT_EQ (patchText, "dusk");
-        EXPECT_EQ (plugin->getCurrentProgram(), velmo);
-    }
-    else
-    {
-        // The LV2 host writes the plain values itself.
-        EXPECT_DOUBLE_EQ (cutoffText.getDoubleValue(), 6000.0) << cutoffText;
-        EXPECT_EQ (juce::roundToInt (patchText.getDoubleValue()), slotOf ("dusk")) << patchText;
-    }
 // The plug-in's own block (the host's trailer cut off) inside a host's saved state: the VST3
 // host's component state, or the LV2 host's string literal, each in JUCE's base64 form.
 juce::MemoryBlock pluginBlockIn (Format format, const juce::MemoryBlock& hostState)
@@ -681,6 +623,66 @@ TEST_P (HostTest, DamagedBlocksInAWellFormedHostStateLeaveTheInstanceRenderingAs
     Recording { *instance, 512, {} }.play (1);
     EXPECT_LT (cutoff->getValue(), wasAt - 0.1f);
     instance->releaseResources();
+}
+
+// Choosing "Velmo" loads its cutoff (6000 Hz) and its patch note's layer A patch ("dusk"); the host
+// hears of both with the next block.
+TEST_P (HostTest, TheProgramsAreTheFactoryPresetsAndChoosingOneLoadsIt)
+{
+    plugin = loadBuiltPlugin (GetParam(), 48000.0, 512);
+    ASSERT_NE (plugin, nullptr);
+
+    juce::StringArray names, factoryPresets;
+    for (int i = 0; i < plugin->getNumPrograms(); ++i)
+        names.add (plugin->getProgramName (i));
+    for (const auto* name : factoryPresetNames)
+        factoryPresets.add (name);
+
+    if (GetParam() == Format::vst3)
+    {
+        EXPECT_EQ (names, factoryPresets);
+        // With two programs or more the wrapper adds a program-change parameter of its own after
+        // its "Bypass". (Beyond those come its hidden MIDI controller stand-ins, which no host
+        // offers for automation.)
+        const auto& parameters = plugin->getParameters();
+        const auto automatable = std::count_if (parameters.begin(), parameters.end(),
+                                                [] (const auto* parameter) { return parameter->isAutomatable(); });
+        EXPECT_EQ (automatable, (int) std::size (layout) + 2);
+        ASSERT_GE (parameters.size(), (int) std::size (layout) + 2);
+        EXPECT_EQ (parameters[(int) std::size (layout)]->getName (100), "Bypass");
+        EXPECT_EQ (parameters[(int) std::size (layout) + 1]->getName (100), "Program");
+    }
+    else
+    {
+        // An LV2 host reads the presets from the bundle's manifest and lists them in its own order.
+        auto listed = names, expected = factoryPresets;
+        listed.sort (false);
+        expected.sort (false);
+        EXPECT_EQ (listed, expected);
+    }
+
+    const int velmo = names.indexOf ("Velmo");
+    ASSERT_GE (velmo, 0);
+    plugin->setCurrentProgram (velmo);
+    Recording { *plugin, 512, {} }.play (1);
+
+    auto* cutoff = parameterNamed (*plugin, "Cutoff");
+    auto* patchA = parameterNamed (*plugin, "Patch A");
+    ASSERT_TRUE (cutoff != nullptr && patchA != nullptr);
+    const auto cutoffText = cutoff->getText (cutoff->getValue(), 100);
+    const auto patchText = patchA->getText (patchA->getValue(), 100);
+    if (GetParam() == Format::vst3)
+    {
+        EXPECT_EQ (cutoffText, "6000");
+        EXPECT_EQ (patchText, "dusk");
+        EXPECT_EQ (plugin->getCurrentProgram(), velmo);
+    }
+    else
+    {
+        // The LV2 host writes the plain values itself.
+        EXPECT_DOUBLE_EQ (cutoffText.getDoubleValue(), 6000.0) << cutoffText;
+        EXPECT_EQ (juce::roundToInt (patchText.getDoubleValue()), slotOf ("dusk")) << patchText;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostTest, ::testing::Values (Format::vst3, Format::lv2),
