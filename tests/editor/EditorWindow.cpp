@@ -44,15 +44,21 @@ juce::WebBrowserComponent& EditorWindow::browser()
 
 juce::var EditorWindow::evaluate (const juce::String& script)
 {
-    bool finished = false;
-    juce::var value;
-    browser().evaluateJavascript (script, [&] (juce::WebBrowserComponent::EvaluationResult result) {
+    // Shared with the callback, which may come after this returns (a result that never came in
+    // time, or one JUCE hands to the wrong caller).
+    struct Outcome
+    {
+        bool finished = false;
+        juce::var value;
+    };
+    const auto outcome = std::make_shared<Outcome>();
+    browser().evaluateJavascript (script, [outcome] (juce::WebBrowserComponent::EvaluationResult result) {
         if (const auto* got = result.getResult())
-            value = *got;
-        finished = true;
+            outcome->value = *got;
+        outcome->finished = true;
     });
-    pumpUntil ([&] { return finished; });
-    return value;
+    pumpUntil ([&] { return outcome->finished; });
+    return outcome->value;
 }
 
 bool EditorWindow::waitForPage (int timeoutMs)

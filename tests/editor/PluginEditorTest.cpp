@@ -195,6 +195,7 @@ TEST_F (PluginEditorTest, APresetSavedFromThePageUnderANonAsciiNameIsListedAndTh
 
     EXPECT_TRUE (processor.kit.manager.userFile (name).existsAsFile());
     EXPECT_EQ (name, answer["current"].toString());
+    ASSERT_TRUE (answer["presets"].isArray());
     bool listed = false;
     for (const auto& preset : *answer["presets"].getArray())
         listed = listed || preset["name"].toString() == name;
