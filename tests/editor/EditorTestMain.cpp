@@ -3,6 +3,21 @@
 
 #include <juce_events/juce_events.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+// JUCE loads the web-view libraries (WebKitGTK, GTK) into this process, and unloads them at the
+// end; what their initialisers allocated is never freed. Those leaks are the libraries', found by
+// their whole stack (the fast unwinder stops in the unloaded libraries).
+extern "C" const char* __asan_default_options()
+{
+    return "fast_unwind_on_malloc=0";
+}
+
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:juce::WebKitSymbols::WebKitSymbols\n";
+}
+#endif
+
 // The editor tests open windows. JUCE installs its X error handlers only in a JUCE application;
 // without them, on an X server with no window manager (Xvfb), the process ends at the first
 // window property JUCE sets (BadAtom). A creation function marks this process as one; it is
