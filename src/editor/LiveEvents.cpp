@@ -11,6 +11,8 @@
 
 namespace velmo::window
 {
+static_assert (LiveEvents::numVoices == PluginProcessor::numVoices);
+
 namespace
 {
 double nowMs()
