@@ -1,10 +1,11 @@
 #pragma once
 
+#include "editor/WindowEvents.h"
+
 #include <juce_core/juce_core.h>
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <vector>
 
@@ -52,7 +53,7 @@ std::optional<EnvelopeInfo> envelopeFrom (uint32_t word, int voice) noexcept;
 class LiveEvents
 {
 public:
-    using Emit = std::function<void (const juce::Identifier& eventId, const juce::var& payload)>;
+    using Emit = WindowEvents::Emit; // the editor hands both the same emitter
 
     static constexpr int numVoices = 24;
     using EnvelopeWords = std::array<uint32_t, numVoices>;
