@@ -104,6 +104,10 @@ void PluginEditor::resized()
 
 void PluginEditor::timerCallback()
 {
+    sendPlayheads();
+    sendLfo();
+    sendEnvelopes();
+
     ++tickCount;
 
     if (tickCount % 3 == 0)
@@ -112,3 +116,17 @@ void PluginEditor::timerCallback()
         bridge.poll();
     }
 }
+
+void PluginEditor::sendLive (LiveSend send)
+{
+    if (browser == nullptr)
+        return;
+
+    (liveEvents.*send) (processor, browser->isVisible(), [this] (const juce::Identifier& eventId, const juce::var& payload) {
+        browser->emitEventIfBrowserIsVisible (eventId, payload);
+    });
+}
+
+void PluginEditor::sendPlayheads() { sendLive (&velmo::window::LiveEvents::sendPlayheads); }
+void PluginEditor::sendLfo() { sendLive (&velmo::window::LiveEvents::sendLfo); }
+void PluginEditor::sendEnvelopes() { sendLive (&velmo::window::LiveEvents::sendEnvelopes); }

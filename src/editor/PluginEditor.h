@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/LiveEvents.h"
 #include "editor/PageBrowser.h"
 #include "editor/SliderGestures.h"
 #include "kit/EditorSize.h"
@@ -37,14 +38,29 @@ public:
         "velmo_step_patch",  "velmo_randomize",    "velmo_open_website"
     };
 
+    // The live events of every tick; each does nothing without a browser.
+    void sendPlayheads();
+    void sendLfo();
+    void sendEnvelopes();
+
+    // What the live events sent last, and the ticks so far (read by tests).
+    const velmo::window::LiveEvents& liveSent() const { return liveEvents; }
+    int ticks() const { return tickCount; }
+
 private:
+    // 30 Hz: the live events first, then every third tick the window work.
     void timerCallback() override;
+
+    // Sends through the browser, which emits only while it is visible.
+    using LiveSend = void (velmo::window::LiveEvents::*) (const PluginProcessor&, bool, const velmo::window::LiveEvents::Emit&);
+    void sendLive (LiveSend send);
 
     // The web view's options: the relays, the product's functions, native integration, the
     // WebView2 settings, then the kit's page and functions.
     juce::WebBrowserComponent::Options buildOptions();
 
     PluginProcessor& processor;
+    velmo::window::LiveEvents liveEvents;
     int tickCount = 0; // 30 Hz ticks since the editor was made; every third one is a 10 Hz tick
 
     std::vector<std::unique_ptr<juce::WebSliderRelay>> sliderRelays;
