@@ -45,17 +45,18 @@ target_sources(velmo24_page PRIVATE "${VELMO_UI_DIR}/QuvWebUi.cpp")
 target_include_directories(velmo24_page PRIVATE "${_page_data_dir}")
 target_link_libraries(velmo24 PUBLIC velmo24_page)
 
-# The fonts' licences travel with every built form of the instrument.
+# The fonts' licences travel with every built form of the instrument: in the VST3 bundle's
+# resources, in the LV2 bundle and beside the Standalone program.
+set(VELMO_PAGE_LICENCE_DESTINATIONS
+  "$<TARGET_FILE_DIR:velmo24_VST3>/../Resources"
+  "$<TARGET_FILE_DIR:velmo24_LV2>"
+  "$<TARGET_FILE_DIR:velmo24_Standalone>")
 add_custom_target(velmo24_page_licences DEPENDS ${VELMO_PAGE_LICENCES})
-foreach(_format IN ITEMS VST3 LV2 Standalone)
-  if(_format STREQUAL "VST3")
-    set(_dest "$<TARGET_FILE_DIR:velmo24_VST3>/../Resources")
-  else()
-    set(_dest "$<TARGET_FILE_DIR:velmo24_${_format}>")
-  endif()
-  add_dependencies(velmo24_${_format} velmo24_page_licences)
-  add_custom_command(TARGET velmo24_${_format} POST_BUILD
-    COMMAND "${CMAKE_COMMAND}" -E make_directory "${_dest}"
-    COMMAND "${CMAKE_COMMAND}" -E copy_if_different ${VELMO_PAGE_LICENCES} "${_dest}"
+set(_formats VST3 LV2 Standalone)
+foreach(_pair IN ZIP_LISTS _formats VELMO_PAGE_LICENCE_DESTINATIONS)
+  add_dependencies(velmo24_${_pair_0} velmo24_page_licences)
+  add_custom_command(TARGET velmo24_${_pair_0} POST_BUILD
+    COMMAND "${CMAKE_COMMAND}" -E make_directory "${_pair_1}"
+    COMMAND "${CMAKE_COMMAND}" -E copy_if_different ${VELMO_PAGE_LICENCES} "${_pair_1}"
     VERBATIM)
 endforeach()
