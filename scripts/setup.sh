@@ -56,6 +56,11 @@ if ! compgen -G "$cache_dir/juce-8.0.*/.complete" >/dev/null; then
   echo "setup: JUCE $version is in $cache_dir/juce-$version"
 fi
 
+# The project's own fixes to JUCE (patches/), applied once to every unpacked tree.
+for tree in "$cache_dir"/juce-8.0.*/; do
+  if [ -e "$tree/.complete" ]; then bash "$repo/scripts/patch-juce.sh" "${tree%/}"; fi
+done
+
 # The page's build tools and fonts, pinned by src/ui/package-lock.json. npm ci empties
 # node_modules first, so the copy of the lockfile it leaves there says what was installed last.
 ui="$repo/src/ui"
