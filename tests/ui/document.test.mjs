@@ -94,9 +94,10 @@ describe("policy", () => {
     });
   });
 
-  test("a block that would end its element early or open a comment stops the build", () => {
+  test("a block that would end its element early, open a comment or change on its way stops the build", () => {
     const parts = { styles: ["a {}"], markup: "<div></div>", scripts: ["1;"] };
-    for (const [where, text] of [["scripts", 'x = "</SCRIPT>";'], ["scripts", "x = 1 <!-- 2;"], ["styles", "/* </style> */"]])
+    for (const [where, text] of [["scripts", 'x = "</SCRIPT>";'], ["scripts", "x = 1 <!-- 2;"], ["styles", "/* </style> */"],
+      ["scripts", 'x = "\u00fc";']])
       assert.throws(() => assembleDocument({ ...parts, [where]: [text] }), /block of the page holds/, text);
   });
 });
@@ -112,9 +113,14 @@ describe("what the page may load", () => {
     assert.doesNotMatch(css, /@import/);
   });
 
-  test("the text is LF-ended UTF-8", () => {
+  test("the text is LF-ended ASCII, other characters written as references and escapes", () => {
     assert.doesNotMatch(html, /\r/);
     assert.ok(html.endsWith("</html>\n"));
+    assert.doesNotMatch(html, /[^\x00-\x7f]/);
+    assert.match(skeleton, /velmo24 - morvask &#xB7; <span id="cap-ver">/);
+    const written = assembleDocument({ styles: ['a::after { content: "\u00b7\u65e5"; }'], markup: "<p>\u00fc</p>", scripts: [] });
+    assert.match(written, /content: "\\B7 \\65E5 ";/);
+    assert.match(written, /<p>&#xFC;<\/p>/);
   });
 });
 

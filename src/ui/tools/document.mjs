@@ -33,14 +33,29 @@ function checkBlock(tag, text) {
   return text;
 }
 
+// The document is ASCII through and through: JUCE's Linux web view hands the page's bytes on in a
+// way that doubles the encoding of every byte above 0x7F, and a block that changed on the way
+// would no longer match its hash. Markup writes any other character as a character reference,
+// style sheets as a CSS escape; esbuild writes scripts in ASCII already.
+const nonAscii = /[^\x00-\x7f]/gu;
+const hex = (c) => c.codePointAt(0).toString(16).toUpperCase();
+const markupInAscii = (text) => text.replace(nonAscii, (c) => `&#x${hex(c)};`);
+const styleInAscii = (text) => text.replace(nonAscii, (c) => `\\${hex(c)} `);
+function checkAscii(text) {
+  const found = text.match(nonAscii);
+  if (found)
+    throw new Error(`a script block of the page holds a character outside ASCII (U+${hex(found[0])})`);
+  return text;
+}
+
 // A block stands on lines of its own between its tags; the policy hashes it in that form.
 const asBlock = (text) => `\n${text.trim()}\n`;
 
 // styles: the four style blocks in order (kit base, look, theme, window); markup: the window's
 // markup; scripts: the four scripts in order (JUCE's frontend, kit, look, plug-in).
 export function assembleDocument({ styles: styleTexts, markup, scripts: scriptTexts }) {
-  const styles = styleTexts.map(asBlock);
-  const scripts = scriptTexts.map(asBlock);
+  const styles = styleTexts.map((text) => asBlock(styleInAscii(text)));
+  const scripts = scriptTexts.map((text) => asBlock(checkAscii(text)));
   const lines = [
     "<!doctype html>",
     '<html lang="en">',
@@ -51,7 +66,7 @@ export function assembleDocument({ styles: styleTexts, markup, scripts: scriptTe
     ...styles.map((text) => `<style>${checkBlock("style", text)}</style>`),
     "</head>",
     "<body>",
-    markup.trimEnd(),
+    markupInAscii(markup.trimEnd()),
     ...scripts.map((text) => `<script>${checkBlock("script", text)}</script>`),
     "</body>",
     "</html>",
