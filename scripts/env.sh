@@ -5,8 +5,8 @@ jobs="$(nproc)"
 export CCACHE_BASEDIR="$repo"
 cmake_common=(-G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 
-# JUCE and the page's build tools are fetched once into a cache outside the clone: the
-# computer-wide one for root, the user's own for anyone else (cmake/VelmoJuce.cmake looks in both).
+# JUCE is fetched once into a cache outside the clone: the computer-wide one for root, the user's
+# own for anyone else (cmake/VelmoJuce.cmake looks in both).
 if [ "$(id -u)" -eq 0 ]; then
   cache_dir=/var/cache/velmo24
 else

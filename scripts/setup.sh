@@ -12,8 +12,9 @@ packages=(build-essential cmake pkg-config ninja-build ccache juce-modules-sourc
   libwebkit2gtk-4.1-dev libgtk-3-dev libasound2-dev libfreetype-dev libfontconfig-dev
   libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libgl-dev lv2-dev
   libcurl4-openssl-dev xvfb xauth libgtest-dev libgmock-dev libbenchmark-dev)
-# esbuild bundles JUCE's web-view frontend module for the page. A Node.js that brings its own npm
-# (from another source than Debian) serves as well, and Debian's npm package would conflict with it.
+# Node builds the editor page (src/ui, with esbuild and the fonts from npm). A Node.js that brings
+# its own npm (from another source than Debian) serves as well, and Debian's npm package would
+# conflict with it.
 command -v npm >/dev/null || packages+=(nodejs npm)
 
 missing=()
@@ -60,9 +61,12 @@ for tree in "$cache_dir"/juce-8.0.*/; do
   if [ -e "$tree/.complete" ]; then bash "$repo/scripts/patch-juce.sh" "${tree%/}"; fi
 done
 
-tools_dir="${VELMO_TOOLS_DIR:-$cache_dir/node-tools}"
-if [ ! -x "$tools_dir/node_modules/.bin/esbuild" ]; then
-  mkdir -p "$tools_dir"
-  (cd "$tools_dir" && npm install --silent --no-audit --no-fund esbuild@0.24.2 >/dev/null)
+# The page's build tools and fonts, pinned by src/ui/package-lock.json. npm ci empties
+# node_modules first, so the copy of the lockfile it leaves there says what was installed last.
+ui="$repo/src/ui"
+if ! cmp -s "$ui/package-lock.json" "$ui/node_modules/.velmo-installed-lock.json"; then
+  echo "setup: installing the page's build tools in $ui/node_modules"
+  (cd "$ui" && npm ci --silent --no-audit --no-fund >/dev/null)
+  cp "$ui/package-lock.json" "$ui/node_modules/.velmo-installed-lock.json"
 fi
 echo "setup: done"

@@ -42,7 +42,7 @@ juce::WebBrowserComponent& EditorWindow::browser()
     return *dynamic_cast<juce::WebBrowserComponent*> (editorComponent->getChildComponent (0));
 }
 
-juce::var EditorWindow::evaluate (const juce::String& script)
+juce::var evaluateIn (juce::WebBrowserComponent& browser, const juce::String& script)
 {
     // Shared with the callback, which may come after this returns (a result that never came in
     // time, or one JUCE hands to the wrong caller).
@@ -52,13 +52,25 @@ juce::var EditorWindow::evaluate (const juce::String& script)
         juce::var value;
     };
     const auto outcome = std::make_shared<Outcome>();
-    browser().evaluateJavascript (script, [outcome] (juce::WebBrowserComponent::EvaluationResult result) {
+    browser.evaluateJavascript (script, [outcome] (juce::WebBrowserComponent::EvaluationResult result) {
         if (const auto* got = result.getResult())
             outcome->value = *got;
         outcome->finished = true;
     });
     pumpUntil ([&] { return outcome->finished; });
     return outcome->value;
+}
+
+bool waitForPageReady (juce::WebBrowserComponent& browser, int timeoutMs)
+{
+    return pumpUntil ([&] {
+        return evaluateIn (browser, "performance.getEntriesByName ('velmo-ready').length").toString() == "1";
+    }, timeoutMs);
+}
+
+juce::var EditorWindow::evaluate (const juce::String& script)
+{
+    return evaluateIn (browser(), script);
 }
 
 bool EditorWindow::waitForPage (int timeoutMs)

@@ -17,6 +17,12 @@ bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 15000);
 // Runs the message loop for this long.
 void pumpFor (int ms);
 
+// The result of a script in the web view; void when it failed or gave nothing.
+juce::var evaluateIn (juce::WebBrowserComponent& browser, const juce::String& script);
+
+// Waits until the page has set its "velmo-ready" mark (once per load); false after the timeout.
+bool waitForPageReady (juce::WebBrowserComponent& browser, int timeoutMs = 15000);
+
 // The processor's editor, made as a host makes it (createEditor), shown in a window of its own
 // on the desktop, and closed (deleted) when this goes. The page is reached only through
 // window.__JUCE__: scripts, backend events, and native calls made as JUCE's frontend makes them.
@@ -32,7 +38,7 @@ public:
     // Waits until the page has loaded at the provider's root; false after the timeout.
     bool waitForPage (int timeoutMs = 15000);
 
-    // The result of a script; void when it failed or gave nothing.
+    // The result of a script in the editor's web view (evaluateIn).
     juce::var evaluate (const juce::String& script);
 
     // Calls a native function with the arguments (a JSON array) and waits for its answer.

@@ -1,0 +1,56 @@
+#include "Screenshot.h"
+
+// After JUCE: Xlib's macros (None, Bool, Status) would otherwise reach JUCE's headers.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace fixtures
+{
+juce::Image grabScreen (juce::Rectangle<int> area)
+{
+    auto* display = XOpenDisplay (nullptr);
+    if (display == nullptr)
+        return {};
+
+    juce::Image image;
+    const auto root = DefaultRootWindow (display);
+    XWindowAttributes screen {};
+    XGetWindowAttributes (display, root, &screen);
+
+    if (! area.isEmpty() && juce::Rectangle<int> (screen.width, screen.height).contains (area))
+    {
+        if (auto* pixels = XGetImage (display, root, area.getX(), area.getY(), (unsigned int) area.getWidth(),
+                                      (unsigned int) area.getHeight(), AllPlanes, ZPixmap))
+        {
+            image = juce::Image (juce::Image::RGB, area.getWidth(), area.getHeight(), false);
+            const juce::Image::BitmapData out (image, juce::Image::BitmapData::writeOnly);
+
+            // A 24-bit TrueColor screen: 0xRRGGBB per pixel.
+            for (int y = 0; y < area.getHeight(); ++y)
+                for (int x = 0; x < area.getWidth(); ++x)
+                    out.setPixelColour (x, y, juce::Colour ((juce::uint32) (0xff000000u | (XGetPixel (pixels, x, y) & 0xffffffu))));
+
+            XDestroyImage (pixels);
+        }
+    }
+
+    XCloseDisplay (display);
+    return image;
+}
+
+juce::Image grabWindow (juce::Component& component)
+{
+    return grabScreen (component.getScreenBounds());
+}
+
+juce::File saveArtefact (const juce::Image& image, const juce::String& name)
+{
+    const juce::File folder (VELMO_TEST_ARTEFACTS);
+    folder.createDirectory();
+    auto file = folder.getChildFile (name + ".png");
+    file.deleteFile();
+    juce::FileOutputStream stream (file);
+    juce::PNGImageFormat().writeImageToStream (image, stream);
+    return file;
+}
+} // namespace fixtures

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace fixtures
+{
+// The screen's pixels in an area (screen coordinates) as the X server holds them: on Xvfb, the
+// exact colours the web view drew. A null image when there is no display or the area lies off it.
+juce::Image grabScreen (juce::Rectangle<int> area);
+
+// The component's window as it shows on the screen.
+juce::Image grabWindow (juce::Component& component);
+
+// Writes the image as a PNG artefact into the build's artefact folder; the file.
+juce::File saveArtefact (const juce::Image& image, const juce::String& name);
+} // namespace fixtures

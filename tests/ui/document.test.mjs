@@ -1,0 +1,169 @@
+// The built editor page: its order, its policy, what it may load, its fonts and its bytes.
+import assert from "node:assert/strict";
+import { createHash } from "node:crypto";
+import { readFileSync } from "node:fs";
+import { createRequire } from "node:module";
+import { describe, test } from "node:test";
+import vm from "node:vm";
+import { assembleDocument } from "../../src/ui/tools/document.mjs";
+import { buildPage } from "../../src/ui/tools/page.mjs";
+import { html, juceFrontendDir, scripts, skeleton, styles } from "./pageFile.mjs";
+
+const require = createRequire(new URL("../../src/ui/package.json", import.meta.url));
+const sha256 = (text) => `'sha256-${createHash("sha256").update(text, "utf8").digest("base64")}'`;
+
+function policy() {
+  const match = skeleton.match(/<meta http-equiv="Content-Security-Policy" content="([^"]*)">/);
+  assert.ok(match, "the document carries a policy");
+  return new Map(match[1].split(";").map((part) => {
+    const [name, ...values] = part.trim().split(/\s+/);
+    return [name, values];
+  }));
+}
+
+describe("order", () => {
+  test("head: charset, policy, title, four style blocks; then the window; then four scripts", () => {
+    const tags = skeleton.match(/<[^>]+>/g).map((tag) => tag.match(/^<\/?[!a-z]+/i)[0]);
+    assert.deepEqual(tags.slice(0, tags.indexOf("<body") + 1), [
+      "<!doctype", "<html", "<head", "<meta", "<meta", "<title", "</title",
+      "<style", "</style", "<style", "</style", "<style", "</style", "<style", "</style", "</head", "<body",
+    ]);
+    assert.match(skeleton, /^<!doctype html>\n<html lang="en">\n<head>\n<meta charset="utf-8">\n<meta http-equiv="Content-Security-Policy" [^\n]*\n<title>velmo24<\/title>\n/);
+    assert.match(skeleton, /<\/div>\n(<script><\/script>\n){4}<\/body>\n<\/html>\n$/);
+    assert.equal(styles.length, 4);
+    assert.equal(scripts.length, 4);
+  });
+
+  test("the window holds the toolbar, the name, the main area's two columns and the about panel, in order", () => {
+    const marks = ['<div class="win" id="win">', '<header class="tool" id="toolbar">', '<span class="name-wrap" id="name-wrap">',
+      '<div class="main">', '<div class="lcol">', '<div class="rcol">', '<div class="scrim closed" id="about">'];
+    const at = marks.map((mark) => skeleton.indexOf(mark));
+    assert.ok(at.every((i) => i > 0), `missing: ${marks.filter((_, k) => at[k] < 0)}`);
+    assert.deepEqual([...at].sort((a, b) => a - b), at);
+  });
+
+  test("every id the page's script reaches is there once", () => {
+    const knobs = ["start_a", "start_b", "cutoff", "resonance", "filter_env", "drive", "keytrack", "attack", "release",
+      "delay_time", "delay_feedback", "delay_tone", "delay_mix", "rev_size", "rev_decay", "rev_damping", "rev_predelay",
+      "rev_lowcut", "rev_mix", "output", "loop_start_a", "loop_start_b", "loop_end_a", "loop_end_b", "xfade_a",
+      "xfade_b", "filter_decay", "filter_attack", "lfo_rate", "lfo_depth"].map((id) => `k-${id}`);
+    const ids = ["win", "toolbar", "name-wrap", "name-art", "p-a", "p-bal", "p-b", "disp", "p-filter", "p-amp", "fx",
+      "pm-a", "pm-b", "letter-a", "letter-b", "bal-ea", "bal-eb", "sl-balance", "st-pitch", "division", "ldivision",
+      "plot", "vstat", "phc", "vlab", "vax", "cap", "cap-ver", "capr", "notice", "ntext", "ndis", "about", "aboutp",
+      "about-name", ...knobs];
+    for (const id of ids)
+      assert.equal(skeleton.split(`id="${id}"`).length - 1, 1, id);
+  });
+
+  test("the first script publishes JUCE's frontend as window.Juce", () => {
+    const context = vm.createContext({ console: { warn() {} } });
+    context.window = context;
+    vm.runInContext(scripts[0], context);
+    for (const name of ["getNativeFunction", "getSliderState", "getToggleState", "getComboBoxState"])
+      assert.equal(typeof context.window.Juce[name], "function", name);
+  });
+
+  test("the kit, the look and the plug-in script are strict functions that select the look and mark the page ready", () => {
+    for (const script of scripts.slice(1))
+      assert.match(script, /^\n\(function \(\) \{\n"use strict";\n[\s\S]*\n\}\)\(\);\n$/);
+
+    const marks = [];
+    const context = vm.createContext({
+      document: { documentElement: { dataset: {} } },
+      performance: { mark: (name) => marks.push(name) },
+    });
+    context.window = context;
+    for (const script of scripts.slice(1)) vm.runInContext(script, context);
+    assert.equal(context.document.documentElement.dataset.quvLook, "morvask");
+    assert.deepEqual(marks, ["velmo-ready"]);
+  });
+});
+
+describe("policy", () => {
+  test("allows exactly the page's own blocks, fonts and images as data, and nothing else", () => {
+    assert.deepEqual(Object.fromEntries(policy()), {
+      "default-src": ["'none'"],
+      "script-src": scripts.map(sha256),
+      "style-src": styles.map(sha256),
+      "font-src": ["data:"],
+      "img-src": ["data:"],
+      "base-uri": ["'none'"],
+      "form-action": ["'none'"],
+      "require-trusted-types-for": ["'script'"],
+      "trusted-types": ["'none'"],
+    });
+  });
+
+  test("a block that would end its element early, open a comment or change on its way stops the build", () => {
+    const parts = { styles: ["a {}"], markup: "<div></div>", scripts: ["1;"] };
+    for (const [where, text] of [["scripts", 'x = "</SCRIPT>";'], ["scripts", "x = 1 <!-- 2;"], ["styles", "/* </style> */"],
+      ["scripts", 'x = "\u00fc";']])
+      assert.throws(() => assembleDocument({ ...parts, [where]: [text] }), /block of the page holds/, text);
+  });
+});
+
+describe("what the page may load", () => {
+  test("no style attribute, no module script, no address but data URLs", () => {
+    const tags = skeleton.match(/<[a-z][^>]*>/gi);
+    assert.deepEqual(tags.filter((tag) => /\sstyle\s*=/i.test(tag)), []);
+    assert.deepEqual(tags.filter((tag) => /^<script/i.test(tag) && tag !== "<script>"), []);
+    assert.deepEqual(tags.filter((tag) => /\s(src|href|action|formaction|srcset|poster|data|background)\s*=/i.test(tag)), []);
+    const css = styles.join("\n");
+    assert.deepEqual([...css.matchAll(/url\(\s*["']?([^"')]{0,12})/g)].map((m) => m[1]).filter((u) => !u.startsWith("data:")), []);
+    assert.doesNotMatch(css, /@import/);
+  });
+
+  test("the text is LF-ended ASCII, other characters written as references and escapes", () => {
+    assert.doesNotMatch(html, /\r/);
+    assert.ok(html.endsWith("</html>\n"));
+    assert.doesNotMatch(html, /[^\x00-\x7f]/);
+    assert.match(skeleton, /velmo24 - morvask &#xB7; <span id="cap-ver">/);
+    const written = assembleDocument({ styles: ['a::after { content: "\u00b7\u65e5"; }'], markup: "<p>\u00fc</p>", scripts: [] });
+    assert.match(written, /content: "\\B7 \\65E5 ";/);
+    assert.match(written, /<p>&#xFC;<\/p>/);
+  });
+});
+
+describe("theme", () => {
+  test("both faces are embedded whole from their packages, latin WOFF2 in data URLs", () => {
+    const faces = [...styles[2].matchAll(/@font-face \{[^}]*font-family: "([^"]+)";[^}]*url\(data:font\/woff2;base64,([A-Za-z0-9+/=]+)\)/g)];
+    assert.deepEqual(faces.map((m) => m[1]), ["Tiny5", "Share Tech Mono"]);
+    const files = ["@fontsource/tiny5/files/tiny5-latin-400-normal.woff2",
+      "@fontsource/share-tech-mono/files/share-tech-mono-latin-400-normal.woff2"];
+    faces.forEach((m, k) => assert.ok(Buffer.from(m[2], "base64").equals(readFileSync(require.resolve(files[k]))), files[k]));
+  });
+
+  test("every token of the theme, with its value", () => {
+    const tokens = {
+      "--quv-theme": "grey", "--plugin-ground": "#B5BAB5", "--plugin-panel": "#EEEFE8", "--plugin-ink": "#000000",
+      "--plugin-overlay-line": "#000000", "--plugin-bar": "#EEEFE8", "--plugin-bar-text": "#000000",
+      "--plugin-screen": "#1E0A2E", "--plugin-signal": "#3DFFB0", "--plugin-selected": "#8F00FF",
+      "--plugin-on-selected": "#EEEFE8", "--plugin-name": "#1E0A2E", "--plugin-warning": "#FFB000",
+      "--plugin-clip": "#FF3B5C", "--lilac": "#C9A6FF", "--field": "#FBFBF8", "--scrim": "rgba(16, 23, 26, 0.55)",
+      "--gap": "8px", "--window-padding": "16px", "--panel-bar-height": "22px", "--button-height": "24px",
+      "--toolbar-height": "40px", "--knob-size": "64px", "--knob-size-small": "40px", "--about-size": "344px",
+      "--shadow-depth": "3px", "--shadow-pressed-depth": "1px", "--radius-panel": "0", "--radius-button": "4px",
+      "--radius-round": "50%", "--border-width": "2px", "--opacity-dimmed": "0.35",
+      "--face-display": '"Tiny5", ui-monospace, Menlo, Consolas, monospace',
+      "--face-text": '"Share Tech Mono", ui-monospace, Menlo, Consolas, monospace',
+      "--type-plugin-name": "24px/24px var(--face-display)", "--type-label": "11px/16px var(--face-text)",
+      "--tracking-label": "0.2px", "--type-menu-heading": "8px/20px var(--face-text)",
+      "--tracking-menu-heading": "1px", "--type-axis": "8px/8px var(--face-text)",
+    };
+    const declared = Object.fromEntries([...styles[2].matchAll(/^\s*(--[a-z-]+):\s*([^;]+);/gm)].map((m) => [m[1], m[2]]));
+    assert.deepEqual(declared, tokens);
+  });
+
+  test("sizes are plain pixels: no viewport units, no rules on the window's size", () => {
+    const css = styles.join("\n").replace(/url\(data:[^)]*\)/g, "");
+    assert.doesNotMatch(css, /\d(vw|vh|vmin|vmax|svh|lvh|dvh)\b/);
+    assert.doesNotMatch(css, /@media[^{]*(width|height|aspect-ratio)/);
+  });
+});
+
+test("two builds give the built document's bytes", async () => {
+  const first = await buildPage({ juceFrontendDir });
+  const second = await buildPage({ juceFrontendDir });
+  assert.equal(first.html, second.html);
+  assert.equal(first.html, html);
+});
