@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/PatchesInput.h"
 #include "engine/Delay.h"
 #include "engine/Lfo.h"
 #include "engine/Limiter.h"
@@ -109,6 +110,9 @@ public:
     // The editor's choice of a layer's patch (layer 0 or 1): one host-visible, undoable change,
     // even onto the slot already held; then the layer forgets its remembered name.
     void setPatchControl (int layer, int slot);
+    // The patch library as the editor shows it, read part by part (the loader may move on
+    // between two parts); scans the patch folder first if that has not happened yet. Message thread.
+    velmo::window::PatchesInput getWindowPatches();
 
     // A layer's requested slot: its patch parameter rounded (ties to even) and clamped to 0..255.
     int requestedSlot (int layer) const noexcept;
