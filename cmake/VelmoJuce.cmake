@@ -33,6 +33,11 @@ if(NOT VELMO_JUCE_VERSION MATCHES "^8\\.0\\.[0-9]+$")
   message(FATAL_ERROR "velmo24 builds with JUCE 8.0.x, but ${VELMO_JUCE_ROOT} holds JUCE ${VELMO_JUCE_VERSION}")
 endif()
 
+# scripts/patch-juce.sh records the project's JUCE patches (patches/) in the tree it applies them to.
+if(NOT EXISTS "${VELMO_JUCE_ROOT}/.velmo-patches")
+  message(WARNING "${VELMO_JUCE_ROOT} lacks the project's JUCE patches: run scripts/setup.sh")
+endif()
+
 set(JUCE_MODULES_DIR "${VELMO_JUCE_ROOT}/usr/share/juce/modules" CACHE INTERNAL "JUCE modules")
 
 if(NOT TARGET juce::juceaide)

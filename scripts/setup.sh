@@ -55,6 +55,11 @@ if ! compgen -G "$cache_dir/juce-8.0.*/.complete" >/dev/null; then
   echo "setup: JUCE $version is in $cache_dir/juce-$version"
 fi
 
+# The project's own fixes to JUCE (patches/), applied once to every unpacked tree.
+for tree in "$cache_dir"/juce-8.0.*/; do
+  if [ -e "$tree/.complete" ]; then bash "$repo/scripts/patch-juce.sh" "${tree%/}"; fi
+done
+
 tools_dir="${VELMO_TOOLS_DIR:-$cache_dir/node-tools}"
 if [ ! -x "$tools_dir/node_modules/.bin/esbuild" ]; then
   mkdir -p "$tools_dir"

@@ -11,16 +11,20 @@ set -euo pipefail
 source "$(dirname "$0")/env.sh"
 bash "$repo/scripts/setup.sh"
 
+# The editor tests open windows of up to 1872 x 1120 in true colour; they and the host test take
+# turns on the one display (their CTest resource lock).
+xvfb=(xvfb-run -a -s "-screen 0 1920x1200x24")
+
 configure_and_build "$repo/build" -DCMAKE_BUILD_TYPE=Release
-(cd "$repo/build" && xvfb-run -a ctest --output-on-failure -j "$jobs")
+(cd "$repo/build" && "${xvfb[@]}" ctest --output-on-failure -j "$jobs")
 
 sanitized=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMO_BUILD_BENCH=OFF -DVELMO_BUILD_HOST_TESTS=OFF)
 
 configure_and_build "$repo/build-asan" "${sanitized[@]}" -DVELMO_SANITIZE=address -DVELMO_BASELINE_VECTORS=ON -- velmo_unit_tests
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-(cd "$repo/build-asan" && xvfb-run -a ctest --output-on-failure -j "$jobs")
+(cd "$repo/build-asan" && "${xvfb[@]}" ctest --output-on-failure -j "$jobs")
 
 configure_and_build "$repo/build-tsan" "${sanitized[@]}" -DVELMO_SANITIZE=thread -- velmo_thread_tests
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
-(cd "$repo/build-tsan" && xvfb-run -a ctest --output-on-failure -j "$jobs")
+(cd "$repo/build-tsan" && "${xvfb[@]}" ctest --output-on-failure -j "$jobs")

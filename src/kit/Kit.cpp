@@ -60,7 +60,7 @@ bool Kit::isB() const
     return activeSlot == 1;
 }
 
-int Kit::savedSize (int base, const std::atomic<int>& stored) const
+int Kit::targetSize (int base, const std::atomic<int>& stored) const
 {
     switch (windowMode)
     {
@@ -81,8 +81,8 @@ void Kit::writeState (juce::ValueTree& stateTree) const
 
     juce::ValueTree child (ids::kit);
     child.setProperty (ids::preset, presetName, nullptr);
-    child.setProperty (ids::editorWidth, savedSize (baseWidth, editorWidth), nullptr);
-    child.setProperty (ids::editorHeight, savedSize (baseHeight, editorHeight), nullptr);
+    child.setProperty (ids::editorWidth, targetSize (baseWidth, editorWidth), nullptr);
+    child.setProperty (ids::editorHeight, targetSize (baseHeight, editorHeight), nullptr);
     if (windowMode == WindowMode::zoom)
         child.setProperty (ids::zoom, zoom.load(), nullptr);
 

@@ -92,9 +92,12 @@ public:
     std::atomic<int> editorWidth { 936 }, editorHeight { 560 }; // resizable mode
     std::atomic<int> zoom { 100 };                              // percent: 100, 150 or 200
 
+    // The editor's width or height for the window mode, as the saved state reports it and the
+    // editor is sized: the base size (fixed), the base size at the zoom in whole pixels (zoom),
+    // or the stored size (resizable).
+    int targetSize (int base, const std::atomic<int>& stored) const;
+
 private:
-    // The width or height the saved state reports for the window mode.
-    int savedSize (int base, const std::atomic<int>& stored) const;
     // The current preset and its baseline as a restored state names them.
     void restorePreset (const juce::String& name);
 };

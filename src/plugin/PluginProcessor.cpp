@@ -1,5 +1,6 @@
 #include "plugin/PluginProcessor.h"
 
+#include "editor/PluginEditor.h"
 #include "engine/Resampling.h"
 #include "engine/SynthSound.h"
 #include "kit/XmlReading.h"
@@ -238,7 +239,7 @@ void PluginProcessor::releaseResources() {}
 
 juce::AudioProcessorEditor* PluginProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new PluginEditor (*this);
 }
 
 bool PluginProcessor::isBusesLayoutSupported (const BusesLayout& layout) const

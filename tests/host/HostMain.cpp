@@ -20,6 +20,10 @@ int main (int argc, char** argv)
         }
     }
 
+    // The editor test opens a window: as a JUCE application the host installs JUCE's X error
+    // handlers, without which a bare X server (Xvfb, no window manager) ends the process at the
+    // first window property JUCE sets. The creation function is never called.
+    juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* { return nullptr; };
     juce::ScopedJuceInitialiser_GUI juce;
     return RUN_ALL_TESTS();
 }

@@ -1,52 +1,6 @@
-#include <gtest/gtest.h>
-#include <juce_events/juce_events.h>
+#include "support/TestRun.h"
 
-#include <cstdlib>
-
-namespace
-{
-// HOME and XDG_DATA_HOME point into a fresh folder, so that no test reads or writes the real
-// user presets or the user's trash. A child process of a death test inherits the parent's folder
-// (through the marker variable) and leaves its removal to the parent.
-class TestHome
-{
-public:
-    TestHome()
-    {
-        if (const char* inherited = std::getenv (markerVariable))
-        {
-            folder = juce::File (juce::CharPointer_UTF8 (inherited));
-            return;
-        }
-
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                     .getChildFile ("velmo-test-home-" + juce::Uuid().toString());
-        owned = folder.createDirectory().wasOk();
-        const auto path = folder.getFullPathName();
-        setenv (markerVariable, path.toRawUTF8(), 1);
-        setenv ("HOME", path.toRawUTF8(), 1);
-        setenv ("XDG_DATA_HOME", folder.getChildFile (".local/share").getFullPathName().toRawUTF8(), 1);
-    }
-
-    ~TestHome()
-    {
-        if (owned)
-            folder.deleteRecursively();
-    }
-
-private:
-    static constexpr const char* markerVariable = "VELMO_TEST_HOME";
-    juce::File folder;
-    bool owned = false;
-};
-} // namespace
-
-// Every test binary runs with JUCE initialised, a message manager on the main thread and a home
-// folder of its own.
 int main (int argc, char** argv)
 {
-    const TestHome home;
-    ::testing::InitGoogleTest (&argc, argv);
-    juce::ScopedJuceInitialiser_GUI juce;
-    return RUN_ALL_TESTS();
+    return fixtures::runTests (argc, argv);
 }

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <juce_gui_extra/juce_gui_extra.h>
+
+#include <functional>
+
+// The editor's web view, kept on the plug-in's own page: it loads only the page the resource
+// provider serves, opens no windows and never shows an error page of its own.
+//
+// Threads: the message thread (JUCE calls every override there).
+class PageBrowser : public juce::WebBrowserComponent
+{
+public:
+    explicit PageBrowser (const Options& options);
+
+    // Only the provider's root, the root plus "index.html" and "about:blank" (which JUCE loads
+    // before anything else on Linux). Every allowed load first calls onPageLeaving.
+    bool pageAboutToLoad (const juce::String& newURL) override;
+
+    // Opens nothing.
+    void newWindowAttemptingToLoad (const juce::String& newURL) override;
+
+    // False: JUCE would otherwise navigate to a data: page that shows the error.
+    bool pageLoadHadNetworkError (const juce::String& errorInfo) override;
+
+    // Whether the web view may load this address.
+    static bool isAllowed (const juce::String& url);
+
+    // Called before the current page goes (a reload, the blank page while hidden).
+    std::function<void()> onPageLeaving;
+};

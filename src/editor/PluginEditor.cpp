@@ -1,0 +1,114 @@
+#include "editor/PluginEditor.h"
+
+#include "editor/NativeAnswer.h"
+#include "plugin/PluginProcessor.h"
+
+namespace
+{
+template <typename Relay>
+juce::WebBrowserComponent::Options addRelay (std::vector<std::unique_ptr<Relay>>& relays,
+                                             std::vector<juce::RangedAudioParameter*>& parameters,
+                                             juce::RangedAudioParameter& parameter,
+                                             const juce::WebBrowserComponent::Options& options)
+{
+    relays.push_back (std::make_unique<Relay> (parameter.getParameterID()));
+    parameters.push_back (&parameter);
+    return options.withOptionsFrom (*relays.back());
+}
+
+// One attachment per relay, joining it to its parameter; it sends the parameter's value to the
+// page at once. Undo comes from the kit's history, which follows the change gestures, so no
+// attachment has an undo manager.
+template <typename Attachment, typename Relay>
+void attach (std::vector<std::unique_ptr<Attachment>>& attachments,
+             const std::vector<std::unique_ptr<Relay>>& relays,
+             const std::vector<juce::RangedAudioParameter*>& parameters)
+{
+    for (size_t i = 0; i < relays.size(); ++i)
+        attachments.push_back (std::make_unique<Attachment> (*parameters[i], *relays[i], nullptr));
+}
+
+// Until the product's functions are built, each one answers that it is not available.
+juce::var notAvailable (const juce::Array<juce::var>&)
+{
+    return velmo::errorAnswer ("this action is not available yet");
+}
+} // namespace
+
+PluginEditor::PluginEditor (PluginProcessor& p)
+    : juce::AudioProcessorEditor (p),
+      processor (p),
+      bridge (p.kit, p, *this),
+      editorSize (p.kit, *this)
+{
+    browser = std::make_unique<PageBrowser> (buildOptions());
+
+    attach (sliderAttachments, sliderRelays, sliderParameters);
+    attach (toggleAttachments, toggleRelays, toggleParameters);
+    attach (comboAttachments, comboRelays, comboParameters);
+    for (size_t i = 0; i < sliderRelays.size(); ++i)
+        sliderGestures.follow (*sliderRelays[i], *sliderParameters[i]);
+    browser->onPageLeaving = [this] { sliderGestures.endOpen(); };
+
+    addAndMakeVisible (*browser);
+    bridge.setBrowser (browser.get());
+    browser->goToURL (juce::WebBrowserComponent::getResourceProviderRoot());
+
+    editorSize.setUp();
+    startTimerHz (30);
+}
+
+PluginEditor::~PluginEditor()
+{
+    stopTimer();
+    bridge.setBrowser (nullptr);
+    sliderGestures.forgetAll();
+}
+
+juce::WebBrowserComponent::Options PluginEditor::buildOptions()
+{
+    juce::WebBrowserComponent::Options options;
+
+    // One relay per parameter, named by its id, in the layout's order: bool parameters are
+    // toggles, choices combo boxes, everything else (ints too) sliders.
+    for (auto* parameter : processor.getParameters())
+    {
+        if (auto* toggle = dynamic_cast<juce::AudioParameterBool*> (parameter))
+            options = addRelay (toggleRelays, toggleParameters, *toggle, options);
+        else if (auto* combo = dynamic_cast<juce::AudioParameterChoice*> (parameter))
+            options = addRelay (comboRelays, comboParameters, *combo, options);
+        else if (auto* slider = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            options = addRelay (sliderRelays, sliderParameters, *slider, options);
+    }
+
+    for (const auto* name : productFunctionNames)
+        options = options.withNativeFunction (name, velmo::answerAtOnce (notAvailable));
+
+    // The backend and its user-data folder matter only where the web view is WebView2.
+    const auto userData = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                              .getChildFile ("com.morvask.velmo24.webview2");
+    options = options.withNativeIntegrationEnabled()
+                  .withBackend (juce::WebBrowserComponent::Options::Backend::webview2)
+                  .withWinWebView2Options (juce::WebBrowserComponent::Options::WinWebView2{}.withUserDataFolder (userData));
+
+    return bridge.addTo (options);
+}
+
+void PluginEditor::resized()
+{
+    if (browser != nullptr)
+        browser->setBounds (getLocalBounds());
+
+    editorSize.storeSize();
+}
+
+void PluginEditor::timerCallback()
+{
+    ++tickCount;
+
+    if (tickCount % 3 == 0)
+    {
+        editorSize.poll();
+        bridge.poll();
+    }
+}

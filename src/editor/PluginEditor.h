@@ -1,0 +1,66 @@
+#pragma once
+
+#include "editor/PageBrowser.h"
+#include "editor/SliderGestures.h"
+#include "kit/EditorSize.h"
+#include "kit/WebBridge.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_extra/juce_gui_extra.h>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+class PluginProcessor;
+
+// The plug-in's editor: one web view showing the embedded page, every parameter bound to the page
+// through JUCE's relays and attachments, the product's and the kit's native functions, and a
+// 30 Hz timer.
+//
+// The relays come before the browser and the attachments after it, so that destruction removes
+// the attachments, then the browser, then the relays.
+//
+// Threads: the message thread only (construction, destruction, resizing, the timer and every
+// native function).
+class PluginEditor : public juce::AudioProcessorEditor, private juce::Timer
+{
+public:
+    explicit PluginEditor (PluginProcessor& processor);
+    ~PluginEditor() override;
+
+    void resized() override;
+
+    // The product's native functions, in the order they are registered.
+    static constexpr std::array<const char*, 7> productFunctionNames {
+        "velmo_get_patches", "velmo_get_messages", "velmo_get_outline", "velmo_pick_patch",
+        "velmo_step_patch",  "velmo_randomize",    "velmo_open_website"
+    };
+
+private:
+    void timerCallback() override;
+
+    // The web view's options: the relays, the product's functions, native integration, the
+    // WebView2 settings, then the kit's page and functions.
+    juce::WebBrowserComponent::Options buildOptions();
+
+    PluginProcessor& processor;
+    int tickCount = 0; // 30 Hz ticks since the editor was made; every third one is a 10 Hz tick
+
+    std::vector<std::unique_ptr<juce::WebSliderRelay>> sliderRelays;
+    std::vector<std::unique_ptr<juce::WebToggleButtonRelay>> toggleRelays;
+    std::vector<std::unique_ptr<juce::WebComboBoxRelay>> comboRelays;
+    // The parameter each relay is made for, in the relays' order.
+    std::vector<juce::RangedAudioParameter*> sliderParameters, toggleParameters, comboParameters;
+    SliderGestures sliderGestures;
+
+    quv::WebBridge bridge;
+    quv::EditorSize editorSize;
+    std::unique_ptr<PageBrowser> browser;
+
+    std::vector<std::unique_ptr<juce::WebSliderParameterAttachment>> sliderAttachments;
+    std::vector<std::unique_ptr<juce::WebToggleButtonParameterAttachment>> toggleAttachments;
+    std::vector<std::unique_ptr<juce::WebComboBoxParameterAttachment>> comboAttachments;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginEditor)
+};

@@ -1,0 +1,61 @@
+#include "kit/Launcher.h"
+#include "support/FileFixtures.h"
+
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <thread>
+
+namespace
+{
+using fixtures::operator/;
+
+// The real launcher, with an "xdg-open" of the test's own first on the PATH that writes down the
+// arguments it was given.
+TEST (LauncherTest, StartsTheOpenerWithThePathAsItsOneArgumentAndReapsIt)
+{
+    const fixtures::TempFolder folder;
+    const auto opener = folder / "xdg-open";
+    ASSERT_TRUE (opener.replaceWithText ("#!/bin/sh\n"
+                                         "out=\"$(dirname \"$0\")/arguments\"\n"
+                                         "printf '%s\\n' \"$#\" \"$1\" > \"$out.part\" && mv \"$out.part\" \"$out\"\n",
+                                         false, false, "\n"));
+    ASSERT_TRUE (opener.setExecutePermission (true));
+
+    const juce::String previousPath = std::getenv ("PATH");
+    setenv ("PATH", (folder.get().getFullPathName() + ":" + previousPath).toRawUTF8(), 1);
+
+    // Quotes, a command substitution and a space: a shell would have run or split them.
+    const auto target = (folder / "a \"b\" $(touch injected) 'c'").getFullPathName();
+    quv::Launcher::open (target);
+    setenv ("PATH", previousPath.toRawUTF8(), 1);
+
+    // Only the short-lived middle process was this process's child, and it has been waited for.
+    errno = 0;
+    EXPECT_EQ (waitpid (-1, nullptr, WNOHANG), -1);
+    EXPECT_EQ (errno, ECHILD);
+
+    const auto written = folder / "arguments";
+    for (int i = 0; i < 500 && ! written.existsAsFile(); ++i)
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+    EXPECT_EQ (written.loadFileAsString(), "1\n" + target + "\n");
+    EXPECT_FALSE ((folder / "injected").exists());
+    EXPECT_FALSE (juce::File::getCurrentWorkingDirectory().getChildFile ("injected").exists());
+}
+
+TEST (LauncherTest, ReplacementTakesTheTargetsWhileItLives)
+{
+    std::vector<juce::String> outer, inner;
+    {
+        const quv::Launcher::Replacement first ([&] (const juce::String& t) { outer.push_back (t); });
+        {
+            const quv::Launcher::Replacement second ([&] (const juce::String& t) { inner.push_back (t); });
+            quv::Launcher::open ("/one");
+        }
+        quv::Launcher::open ("/two");
+    }
+    EXPECT_EQ (inner, std::vector<juce::String> { "/one" });
+    EXPECT_EQ (outer, std::vector<juce::String> { "/two" });
+}
+} // namespace
