@@ -2,6 +2,7 @@
 
 #include "editor/PageBrowser.h"
 #include "editor/SliderGestures.h"
+#include "editor/WindowEvents.h"
 #include "kit/EditorSize.h"
 #include "kit/WebBridge.h"
 
@@ -37,6 +38,16 @@ public:
         "velmo_step_patch",  "velmo_randomize",    "velmo_open_website"
     };
 
+    // A layer's outline object (layer 0 or below A, any other B), from a copy taken under the
+    // loader's outline lock.
+    juce::var outlineMessage (int layer) const;
+
+    // The 10 Hz window events: outlines, patch list and notices, each when it changed.
+    void sendWindowEvents();
+
+    // What the window events sent last (read by tests).
+    const velmo::window::WindowEvents& lastSent() const { return windowEvents; }
+
 private:
     void timerCallback() override;
 
@@ -53,6 +64,7 @@ private:
     // The parameter each relay is made for, in the relays' order.
     std::vector<juce::RangedAudioParameter*> sliderParameters, toggleParameters, comboParameters;
     SliderGestures sliderGestures;
+    velmo::window::WindowEvents windowEvents;
 
     quv::WebBridge bridge;
     quv::EditorSize editorSize;
