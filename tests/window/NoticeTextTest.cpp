@@ -37,6 +37,8 @@ TEST (NoticeTextTest, WordsAndShortensEachKind)
         { "a 60-character kept name cut to 15", "unreadable", 1, { name60 },
           "warning: layer b: patch unreadable. kept " + cutTo (name60, 15) + "." },
         { "nothing cut at 46 code points", "moved", 1, { "Pad", "Bell" }, "layer b: \"pad\" is on layer a. moved to \"bell\"." },
+        { "the earlier name cut on a tie", "moved", 0, { "Warm Pad 01", "Warm Pad 02" },
+          "layer a: " + cutTo ("Warm Pad 01", 9) + " is on layer a. moved to \"warm pad 02\"." },
         { "short names left whole while the long one is cut", "missing", 0, { long80, "ab" },
           "warning: layer a: " + cutTo (long80, 13) + " not installed. kept \"ab\"." },
         { "missing names padded", "missing", 1, {}, "warning: layer b: \"\" not installed. kept \"\"." },
