@@ -1,5 +1,5 @@
+#include "EditorFixtures.h"
 #include "EditorWindow.h"
-#include "support/FileFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -33,14 +33,9 @@ juce::StringArray texts (const juce::var& list)
     return result;
 }
 
-class PluginEditorTest : public ::testing::Test
+struct PluginEditorTest : editortest::ProcessorFixture
 {
-protected:
-    juce::RangedAudioParameter& parameter (const char* id) { return *processor.parameters.getParameter (id); }
     int indexOf (const char* id) { return parameter (id).getParameterIndex(); }
-
-    fixtures::TempFolder patches;
-    PluginProcessor processor { patches.get() };
 };
 
 TEST_F (PluginEditorTest, InitialisationDataListsTheRelaysByKindAndTheTwentyFunctions)
@@ -84,7 +79,7 @@ TEST_F (PluginEditorTest, PageChangesAreOneGestureEachAndClampedToTheRange)
 
     EXPECT_EQ (1, gestures.begins[indexOf ("cutoff")]);
     EXPECT_EQ (1, gestures.ends[indexOf ("cutoff")]);
-    EXPECT_NEAR (1000.0f, parameter ("cutoff").convertFrom0to1 (parameter ("cutoff").getValue()), 1.0f);
+    EXPECT_NEAR (1000.0f, plain ("cutoff"), 1.0f);
     ASSERT_TRUE (history.canUndo());
     history.undo();
     EXPECT_EQ (cutoffBefore, parameter ("cutoff").getValue());
@@ -111,8 +106,7 @@ TEST_F (PluginEditorTest, HostChangesReachThePageRelay)
     ASSERT_TRUE (window.waitForPage());
     window.collect ("__juce__sliderrev_mix");
 
-    auto& revMix = parameter ("rev_mix");
-    revMix.setValueNotifyingHost (revMix.convertTo0to1 (20.0f));
+    set ("rev_mix", 20.0f);
 
     ASSERT_TRUE (fixtures::pumpUntil ([&] {
         for (const auto& event : window.collected ("__juce__sliderrev_mix"))
