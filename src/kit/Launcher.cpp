@@ -22,6 +22,7 @@ void start (const juce::String& target)
     const std::string path = target.toStdString();
     char program[] = "xdg-open";
     char* const argv[] = { program, const_cast<char*> (path.c_str()), nullptr };
+    const long maxFiles = sysconf (_SC_OPEN_MAX);
 
     const pid_t child = fork();
     if (child < 0)
@@ -33,6 +34,11 @@ void start (const juce::String& target)
         // by init, and the caller waits only for this short-lived process.
         if (fork() == 0)
         {
+            // The opener and what it starts (a file manager) may outlive the host: they must
+            // not hold its files, sockets or pipes open (a web view's channel would never close).
+            if (close_range (3, ~0u, 0) != 0)
+                for (long fd = 3; fd < maxFiles; ++fd)
+                    close ((int) fd);
             execvp (program, argv);
             _exit (127);
         }

@@ -2,6 +2,7 @@
 #include "support/FileFixtures.h"
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -12,16 +13,22 @@ namespace
 using fixtures::operator/;
 
 // The real launcher, with an "xdg-open" of the test's own first on the PATH that writes down the
-// arguments it was given.
+// arguments it was given and whether it holds the test's pipe.
 TEST (LauncherTest, StartsTheOpenerWithThePathAsItsOneArgumentAndReapsIt)
 {
     const fixtures::TempFolder folder;
     const auto opener = folder / "xdg-open";
     ASSERT_TRUE (opener.replaceWithText ("#!/bin/sh\n"
                                          "out=\"$(dirname \"$0\")/arguments\"\n"
-                                         "printf '%s\\n' \"$#\" \"$1\" > \"$out.part\" && mv \"$out.part\" \"$out\"\n",
+                                         "if [ -e /proc/self/fd/$VELMO_TEST_FD ]; then fd=open; else fd=closed; fi\n"
+                                         "printf '%s\\n' \"$#\" \"$1\" \"$fd\" > \"$out.part\" && mv \"$out.part\" \"$out\"\n",
                                          false, false, "\n"));
     ASSERT_TRUE (opener.setExecutePermission (true));
+
+    // A pipe of the test's own, standing for the host's files: the opener must not inherit it.
+    int channel[2];
+    ASSERT_EQ (pipe (channel), 0);
+    setenv ("VELMO_TEST_FD", juce::String (channel[1]).toRawUTF8(), 1);
 
     const juce::String previousPath = std::getenv ("PATH");
     setenv ("PATH", (folder.get().getFullPathName() + ":" + previousPath).toRawUTF8(), 1);
@@ -39,7 +46,9 @@ TEST (LauncherTest, StartsTheOpenerWithThePathAsItsOneArgumentAndReapsIt)
     const auto written = folder / "arguments";
     for (int i = 0; i < 500 && ! written.existsAsFile(); ++i)
         std::this_thread::sleep_for (std::chrono::milliseconds (10));
-    EXPECT_EQ (written.loadFileAsString(), "1\n" + target + "\n");
+    EXPECT_EQ (written.loadFileAsString(), "1\n" + target + "\nclosed\n");
+    close (channel[0]);
+    close (channel[1]);
     EXPECT_FALSE ((folder / "injected").exists());
     EXPECT_FALSE (juce::File::getCurrentWorkingDirectory().getChildFile ("injected").exists());
 }
