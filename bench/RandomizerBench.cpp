@@ -1,7 +1,9 @@
 // The randomize button: the pure function alone (budget 50 us), and the button's whole job on a
-// real processor (budget 1 ms): reading the current values and slot states, drawing the sound and
-// setting every changed parameter inside change gestures.
+// real processor (budget 1 ms), through the page's own native function: reading the current
+// values and slot states, drawing the sound and setting every changed parameter inside change
+// gestures.
 #include "PatchWriter.h"
+#include "editor/ProductNatives.h"
 #include "kit/Snapshot.h"
 #include "plugin/PluginProcessor.h"
 #include "plugin/Randomizer.h"
@@ -17,14 +19,6 @@ std::map<juce::String, float> plainValues (const PluginProcessor& processor)
 {
     const auto snapshot = quv::captureSnapshot (processor);
     return { snapshot.begin(), snapshot.end() };
-}
-
-std::vector<velmo::SlotState> copyStates (const PluginProcessor& processor)
-{
-    std::vector<velmo::SlotState> states;
-    for (const auto& state : processor.patchLoader.slotStates)
-        states.push_back (state.load());
-    return states;
 }
 
 void randomizeControls (benchmark::State& state)
@@ -53,27 +47,7 @@ void randomizeClick (benchmark::State& state)
     {
         PluginProcessor processor (folder);
         for (auto _ : state)
-        {
-            const auto seed = (juce::uint64) juce::Time::getHighResolutionTicks()
-                              ^ ((juce::uint64) (juce::uint32) juce::Random::getSystemRandom().nextInt() << 32
-                                 | (juce::uint32) juce::Random::getSystemRandom().nextInt());
-            processor.patchLoader.getPatchNames();
-            const auto current = plainValues (processor);
-            const auto next = velmo::randomizeControls (seed, current, copyStates (processor));
-
-            std::vector<std::pair<juce::RangedAudioParameter*, float>> changes;
-            for (const auto& [id, value] : next)
-                if (const auto found = current.find (id); found == current.end() || ! juce::exactlyEqual (found->second, value))
-                    if (auto* parameter = processor.parameters.getParameter (id))
-                        changes.emplace_back (parameter, value);
-
-            for (const auto& change : changes)
-                change.first->beginChangeGesture();
-            for (const auto& [parameter, value] : changes)
-                parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-            for (const auto& change : changes)
-                change.first->endChangeGesture();
-        }
+            benchmark::DoNotOptimize (velmo::natives::randomize (processor, {}));
     }
     folder.deleteRecursively();
 }

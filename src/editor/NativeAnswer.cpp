@@ -1,5 +1,7 @@
 #include "editor/NativeAnswer.h"
 
+#include "editor/WindowPayloads.h"
+
 #include <new>
 
 namespace velmo
@@ -34,8 +36,6 @@ juce::WebBrowserComponent::NativeFunction answerAtOnce (ProductFunction body)
 
 juce::var errorAnswer (const juce::String& text)
 {
-    auto* object = new juce::DynamicObject();
-    object->setProperty ("error", text);
-    return juce::var (object);
+    return window::object ({ { "error", text } });
 }
 } // namespace velmo

@@ -1,6 +1,8 @@
 #include "editor/PluginEditor.h"
 
 #include "editor/NativeAnswer.h"
+#include "editor/ProductNatives.h"
+#include "editor/WindowPayloads.h"
 #include "plugin/PluginProcessor.h"
 
 namespace
@@ -26,12 +28,6 @@ void attach (std::vector<std::unique_ptr<Attachment>>& attachments,
 {
     for (size_t i = 0; i < relays.size(); ++i)
         attachments.push_back (std::make_unique<Attachment> (*parameters[i], *relays[i], nullptr));
-}
-
-// Until the product's functions are built, each one answers that it is not available.
-juce::var notAvailable (const juce::Array<juce::var>&)
-{
-    return velmo::errorAnswer ("this action is not available yet");
 }
 } // namespace
 
@@ -81,8 +77,20 @@ juce::WebBrowserComponent::Options PluginEditor::buildOptions()
             options = addRelay (sliderRelays, sliderParameters, *slider, options);
     }
 
-    for (const auto* name : productFunctionNames)
-        options = options.withNativeFunction (name, velmo::answerAtOnce (notAvailable));
+    // Registered in productFunctionNames' order.
+    namespace natives = velmo::natives;
+    auto& p = processor;
+    const std::array<velmo::ProductFunction, productFunctionNames.size()> bodies {
+        [&p] (const auto& args) { return natives::getPatches (p, args); },
+        [&p] (const auto& args) { return natives::getMessages (p, args); },
+        [this] (const auto& args) { return natives::getOutline ([this] (int layer) { return outlineMessage (layer); }, args); },
+        [&p] (const auto& args) { return natives::pickPatch (p, args); },
+        [&p] (const auto& args) { return natives::stepPatch (p, args); },
+        [&p] (const auto& args) { return natives::randomize (p, args); },
+        [] (const auto& args) { return natives::openWebsite (args); }
+    };
+    for (size_t i = 0; i < bodies.size(); ++i)
+        options = options.withNativeFunction (productFunctionNames[i], velmo::answerAtOnce (bodies[i]));
 
     // The backend and its user-data folder matter only where the web view is WebView2.
     const auto userData = juce::File::getSpecialLocation (juce::File::tempDirectory)
@@ -114,17 +122,32 @@ void PluginEditor::timerCallback()
     {
         editorSize.poll();
         bridge.poll();
+        sendWindowEvents();
     }
+}
+
+juce::var PluginEditor::outlineMessage (int layer) const
+{
+    return velmo::window::outline (processor, layer);
+}
+
+velmo::window::WindowEvents::Emit PluginEditor::emitter()
+{
+    return [this] (const juce::Identifier& eventId, const juce::var& payload) {
+        browser->emitEventIfBrowserIsVisible (eventId, payload);
+    };
+}
+
+void PluginEditor::sendWindowEvents()
+{
+    if (browser != nullptr)
+        windowEvents.send (processor, browser->isVisible(), emitter());
 }
 
 void PluginEditor::sendLive (LiveSend send)
 {
-    if (browser == nullptr)
-        return;
-
-    (liveEvents.*send) (processor, browser->isVisible(), [this] (const juce::Identifier& eventId, const juce::var& payload) {
-        browser->emitEventIfBrowserIsVisible (eventId, payload);
-    });
+    if (browser != nullptr)
+        (liveEvents.*send) (processor, browser->isVisible(), emitter());
 }
 
 void PluginEditor::sendPlayheads() { sendLive (&velmo::window::LiveEvents::sendPlayheads); }

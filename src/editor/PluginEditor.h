@@ -3,6 +3,7 @@
 #include "editor/LiveEvents.h"
 #include "editor/PageBrowser.h"
 #include "editor/SliderGestures.h"
+#include "editor/WindowEvents.h"
 #include "kit/EditorSize.h"
 #include "kit/WebBridge.h"
 
@@ -47,13 +48,25 @@ public:
     const velmo::window::LiveEvents& liveSent() const { return liveEvents; }
     int ticks() const { return tickCount; }
 
+    // A layer's outline object (layer 0 or below A, any other B), from a copy taken under the
+    // loader's outline lock.
+    juce::var outlineMessage (int layer) const;
+
+    // The 10 Hz window events: outlines, patch list and notices, each when it changed.
+    void sendWindowEvents();
+
+    // What the window events sent last (read by tests).
+    const velmo::window::WindowEvents& lastSent() const { return windowEvents; }
+
 private:
     // 30 Hz: the live events first, then every third tick the window work.
     void timerCallback() override;
 
-    // Sends through the browser, which emits only while it is visible.
+    // Each send does nothing without a browser.
     using LiveSend = void (velmo::window::LiveEvents::*) (const PluginProcessor&, bool, const velmo::window::LiveEvents::Emit&);
     void sendLive (LiveSend send);
+    // Emits through the browser, which drops events while it is hidden.
+    velmo::window::WindowEvents::Emit emitter();
 
     // The web view's options: the relays, the product's functions, native integration, the
     // WebView2 settings, then the kit's page and functions.
@@ -69,6 +82,7 @@ private:
     // The parameter each relay is made for, in the relays' order.
     std::vector<juce::RangedAudioParameter*> sliderParameters, toggleParameters, comboParameters;
     SliderGestures sliderGestures;
+    velmo::window::WindowEvents windowEvents;
 
     quv::WebBridge bridge;
     quv::EditorSize editorSize;

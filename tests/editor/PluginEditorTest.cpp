@@ -63,17 +63,6 @@ TEST_F (PluginEditorTest, InitialisationDataListsTheRelaysByKindAndTheTwentyFunc
     EXPECT_EQ (expected, std::set<juce::String> (functions.begin(), functions.end()));
 }
 
-TEST_F (PluginEditorTest, ProductFunctionsAnswerAnErrorObjectUntilTheyAreBuilt)
-{
-    EditorWindow window (processor);
-    ASSERT_TRUE (window.waitForPage());
-    for (const auto* name : { "velmo_get_patches", "velmo_randomize", "velmo_open_website" })
-    {
-        SCOPED_TRACE (name);
-        EXPECT_TRUE (window.call (name)["error"].isString());
-    }
-}
-
 // Page to host: each control's change is exactly one gesture, so one undo step.
 TEST_F (PluginEditorTest, PageChangesAreOneGestureEachAndClampedToTheRange)
 {
