@@ -365,4 +365,45 @@ TEST_F (KitScriptViewTest, NoTouchForAutomationOrUndo)
     EXPECT_EQ (touches(), juce::StringArray());
     setPlain ("cutoff", 22000.0f);
 }
+
+// Real input from the X server (xdotool): a mouse drag and a wheel turn on the knob move "cutoff"
+// as dispatched events do, so pointer capture and the wheel work with a real pointer.
+TEST_F (KitScriptViewTest, RealPointerDragsAndWheelsTheKnob)
+{
+    const auto xdotool = juce::File ("/usr/bin/xdotool");
+    if (! xdotool.existsAsFile())
+        GTEST_SKIP() << "xdotool (a Debian package) is not installed";
+
+    const auto run = [&] (const juce::String& arguments) {
+        juce::ChildProcess child;
+        ASSERT_TRUE (child.start (xdotool.getFullPathName() + " " + arguments));
+        ASSERT_TRUE (fixtures::pumpUntil ([&] { return ! child.isRunning(); }, 10000));
+        EXPECT_EQ (child.getExitCode(), 0u) << arguments;
+        fixtures::pumpFor (100);
+    };
+
+    setNormalised ("cutoff", 0.25f);
+    GestureLog log (*processor, indexOf ("cutoff"));
+    const auto centre = juce::JSON::parse (page (R"js(
+        QUV.knob (__t.scratch(), "cutoff");
+        document.getElementById ("kit-scratch").style.top = "300px"; // room above for the drag
+        const box = document.querySelector ("#kit-scratch svg").getBoundingClientRect();
+        JSON.stringify ([Math.round (box.left + box.width / 2), Math.round (box.top + box.height / 2)]))js").toString());
+    ASSERT_EQ (centre.size(), 2);
+    const auto at = window->editor().getScreenPosition() + juce::Point<int> (centre[0], centre[1]);
+    const auto x = juce::String (at.x);
+    const auto y = [&] (int up) { return juce::String (at.y - up); };
+
+    run ("mousemove " + x + " " + y (0) + " mousedown 1 mousemove " + x + " " + y (50) + " mousemove " + x + " " + y (100)
+         + " mouseup 1");
+    EXPECT_NEAR (parameter ("cutoff").getValue(), 0.75f, 1e-3f);
+    EXPECT_EQ (log.order, "be");
+
+    run ("mousemove " + x + " " + y (0) + " click --repeat 3 4"); // button 4: the wheel turned up
+    EXPECT_GT (parameter ("cutoff").getValue(), 0.75f);
+    EXPECT_TRUE (fixtures::pumpUntil ([&] { return log.order == "bebe"; }, 2000));
+    EXPECT_EQ (touches(), juce::StringArray ("drag:cutoff", "wheel:cutoff"));
+    window->evaluate ("document.getElementById ('kit-scratch').style.top = '0'; 0");
+    setPlain ("cutoff", 22000.0f);
+}
 } // namespace
