@@ -354,6 +354,13 @@ TEST_F (KitScriptViewTest, ZoomScalesTheBodyFromItsTopLeftCorner)
     EXPECT_EQ (window->evaluate ("document.body.style.transform").toString(), "");
 }
 
+// This platform's web view names the item that opens the presets folder in its own words.
+TEST_F (KitScriptViewTest, PresetsLabelIsLinuxs)
+{
+    EXPECT_EQ (window->evaluate ("QUV.revealPresetsLabel()").toString(),
+               juce::String (juce::CharPointer_UTF8 ("Open presets folder\xe2\x80\xa6")));
+}
+
 // Changes without a hand on a control send no touch.
 TEST_F (KitScriptViewTest, NoTouchForAutomationOrUndo)
 {
