@@ -11,7 +11,7 @@ MIRROR="http://deb.debian.org/debian"
 packages=(build-essential cmake pkg-config ninja-build ccache juce-modules-source
   libwebkit2gtk-4.1-dev libgtk-3-dev libasound2-dev libfreetype-dev libfontconfig-dev
   libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libgl-dev lv2-dev
-  libcurl4-openssl-dev xvfb xauth libgtest-dev libgmock-dev libbenchmark-dev)
+  libcurl4-openssl-dev xvfb xauth libgtest-dev libgmock-dev libbenchmark-dev xdotool)
 # Node builds the editor page (src/ui, with esbuild and the fonts from npm). A Node.js that brings
 # its own npm (from another source than Debian) serves as well, and Debian's npm package would
 # conflict with it.
