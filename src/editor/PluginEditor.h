@@ -48,6 +48,9 @@ public:
     const velmo::window::LiveEvents& liveSent() const { return liveEvents; }
     int ticks() const { return tickCount; }
 
+    // Whether the window's size has had its one re-application (read by tests).
+    bool sizeSettled() const noexcept { return editorSize.isDone(); }
+
     // A layer's outline object (layer 0 or below A, any other B), from a copy taken under the
     // loader's outline lock.
     juce::var outlineMessage (int layer) const;

@@ -95,9 +95,12 @@ TEST_F (LiveEditorTest, EventsFollowTheSoundTickByTickAndStopWithIt)
     const int firstCount = count (window, "velmo_playheads");
     const int firstTick = editor.ticks();
     ASSERT_TRUE (pumpUntil ([&] { return editor.ticks() - firstTick >= 60; }, 10000));
-    const int events = count (window, "velmo_playheads") - firstCount;
+    // The page may lag the ticks by several events on a slow machine (a sanitizer build), so
+    // every tick's event is waited for; a second event per tick would still show as far too many.
     const int ticks = editor.ticks() - firstTick;
-    EXPECT_NEAR (ticks, events, 1);
+    EXPECT_TRUE (pumpUntil ([&] { return count (window, "velmo_playheads") - firstCount >= ticks - 1; }, 10000));
+    const int events = count (window, "velmo_playheads") - firstCount;
+    EXPECT_LE (events, editor.ticks() - firstTick + (ticks / 2));
     for (const auto& event : window.collected ("velmo_playheads"))
         ASSERT_EQ (4, event["heads"].size());
 

@@ -1,5 +1,6 @@
 #include "EditorFixtures.h"
 #include "EditorWindow.h"
+#include "editor/PluginEditor.h"
 
 #include <gtest/gtest.h>
 
@@ -233,8 +234,9 @@ TEST_F (PluginEditorTest, ResizableModeOpensAtTheStoredSizeAndStoresHostResizesC
     EXPECT_EQ (400, window.editor().getHeight());
     EXPECT_TRUE (window.editor().isResizable());
 
-    // The one re-application comes 200 ms after the editor is first seen on screen.
-    fixtures::pumpFor (600);
+    // The one re-application comes 200 ms after the editor is first seen on screen, at a 10 Hz
+    // poll; a slow machine (a sanitizer build) takes longer to show it.
+    ASSERT_TRUE (fixtures::pumpUntil ([&] { return dynamic_cast<PluginEditor&> (window.editor()).sizeSettled(); }, 10000));
     window.editor().setSize (2000, 300);
     EXPECT_EQ (1600, processor.kit.editorWidth.load());
     EXPECT_EQ (340, processor.kit.editorHeight.load());
