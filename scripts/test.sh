@@ -2,8 +2,9 @@
 # Runs every test, building JUCE once per configuration:
 # - release: everything (the benchmarks are compiled here, not run), then the unit tests and the
 #   host test, which loads the built bundles from a patch folder of its own;
-# - AddressSanitizer and UndefinedBehaviorSanitizer: the unit tests, built with only the baseline
-#   vector loops (the release build runs the AVX2 ones on processors that have it);
+# - AddressSanitizer and UndefinedBehaviorSanitizer: the unit tests but the page's real-view suites,
+#   built with only the baseline vector loops (the release build runs the AVX2 ones on processors
+#   that have it);
 # - ThreadSanitizer: the thread suites (PatchLoaderTest, PatchPlaybackTest and every suite whose
 #   name ends in "ThreadTest"), built into only the test binaries that hold them.
 # Neither sanitizer build compiles the plug-in formats, the tools or the benchmarks.
@@ -23,7 +24,9 @@ sanitized=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMO_BUILD_BENCH=OFF -DVELMO_BUI
 configure_and_build "$repo/build-asan" "${sanitized[@]}" -DVELMO_SANITIZE=address -DVELMO_BASELINE_VECTORS=ON -- velmo_unit_tests
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-(cd "$repo/build-asan" && "${xvfb[@]}" ctest --output-on-failure -j "$jobs")
+# The page's own suites in the real web view (label "page") test the page's script; the C++ they
+# reach has suites of its own here, and under the sanitizer each page load runs several times slower.
+(cd "$repo/build-asan" && "${xvfb[@]}" ctest --output-on-failure -j "$jobs" -LE page)
 
 configure_and_build "$repo/build-tsan" "${sanitized[@]}" -DVELMO_SANITIZE=thread -- velmo_thread_tests
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1

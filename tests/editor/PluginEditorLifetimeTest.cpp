@@ -37,12 +37,20 @@ bool isLive (int pid)
     return std::any_of (processes.begin(), processes.end(), [pid] (const auto& p) { return p.pid == pid; });
 }
 
-TEST (PluginEditorLifetimeTest, FiftyOpensAndClosesAndOneCloseBeforeThePageLeaveNoProcessBehind)
+// Fifty rounds show web-view processes or memory piling up. Under a sanitizer each round runs
+// several times slower, and a few rounds find the same faults in the opening and closing.
+#if VELMO_SANITIZED
+constexpr int openCloseRounds = 5;
+#else
+constexpr int openCloseRounds = 50;
+#endif
+
+TEST (PluginEditorLifetimeTest, ManyOpensAndClosesAndOneCloseBeforeThePageLeaveNoProcessBehind)
 {
     fixtures::TempFolder patches;
     PluginProcessor processor { patches.get() };
 
-    for (int round = 0; round < 50; ++round)
+    for (int round = 0; round < openCloseRounds; ++round)
     {
         SCOPED_TRACE (round);
         {
