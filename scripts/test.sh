@@ -19,7 +19,10 @@ xvfb=(xvfb-run -a -s "-screen 0 1920x1200x24")
 configure_and_build "$repo/build" -DCMAKE_BUILD_TYPE=Release
 (cd "$repo/build" && "${xvfb[@]}" ctest --output-on-failure -j "$jobs")
 
-sanitized=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMO_BUILD_BENCH=OFF -DVELMO_BUILD_HOST_TESTS=OFF)
+# The sanitizer builds compile at -O1 with line tables only: less than half the compile time of
+# -O2 -g, and their reports still name the function and line.
+sanitized=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
+           "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" -DVELMO_BUILD_BENCH=OFF -DVELMO_BUILD_HOST_TESTS=OFF)
 
 configure_and_build "$repo/build-asan" "${sanitized[@]}" -DVELMO_SANITIZE=address -DVELMO_BASELINE_VECTORS=ON -- velmo_unit_tests
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
