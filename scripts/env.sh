@@ -3,6 +3,9 @@ repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc)"
 # ccache keys paths inside the clone relative to it, so every clone shares one cache.
 export CCACHE_BASEDIR="$repo"
+# The tests' precompiled header is cached too: its macros and file times may differ from run to run
+# without changing what it holds.
+export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 cmake_common=(-G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 
 # JUCE is fetched once into a cache outside the clone: the computer-wide one for root, the user's
