@@ -8,13 +8,13 @@ import { bindTabs } from "./tabs.mjs";
 const $ = (id) => document.getElementById(id);
 
 QUV.look("morvask");
-QUV.ground?.(document.body);
+QUV.ground(document.body);
 for (const panel of document.querySelectorAll(".pan, #aboutp"))
-  QUV.checkerShadow?.(panel, { shape: "square" });
+  QUV.checkerShadow(panel, { shape: "square" });
 for (const button of document.querySelectorAll(".btn"))
-  QUV.checkerShadow?.(button, { shape: "rounded" });
+  QUV.checkerShadow(button, { shape: "rounded" });
 for (const rule of document.querySelectorAll(".rule"))
-  QUV.groupRule?.(rule);
+  QUV.groupRule(rule);
 
 QUV.versionLabel?.($("cap-ver"));
 // Randomize is one gesture in the plug-in; its answer is not needed and it switches no view.
