@@ -70,12 +70,14 @@ protected:
     {
         ASSERT_TRUE (ready) << "the page never marked itself ready";
         window->evaluate (pageHelpers);
+        // The name's artwork at the size the page draws it.
+        window->evaluate ("Object.assign (document.getElementById ('name-art').style, { width: '108px', height: '24px', display: 'block' }); 0");
         window->evaluate ("document.querySelectorAll ('.quv-menu').forEach ((f) => f.hidden = true);"
                           "__b.key (__b.kit ('save-name'), 'Escape'); __b.touches.length = 0; 0");
         processor->kit.manager.userDirectory().deleteRecursively();
         processor->kit.manager.load (factoryNames()[0]);
         processor->kit.history.clear();
-        ASSERT_TRUE (zoomTo (100));
+        ASSERT_TRUE (window->zoomTo (100));
         window->evaluate ("QUV.action ('quv_kitState'); 0");
         ASSERT_TRUE (barShows ([] (const juce::var& bar) { return bar["preset"] == factoryNames()[0]; }));
     }
@@ -122,18 +124,6 @@ protected:
         for (const auto& row : *seen.getArray())
             list.add (row.toString());
         return list;
-    }
-
-    static bool zoomTo (int zoom)
-    {
-        window->call ("quv_setZoom", "[" + juce::String (zoom) + "]");
-        const auto transform = zoom == 100 ? juce::String() : "scale(" + juce::String (zoom / 100.0) + ")";
-        const auto sized = fixtures::pumpUntil ([&] {
-            return window->evaluate ("innerWidth").toString().getIntValue() == 936 * zoom / 100
-                && window->evaluate ("document.body.style.transform").toString() == transform;
-        }, 5000);
-        fixtures::pumpFor (200);
-        return sized;
     }
 
     static juce::RangedAudioParameter& parameter (const juce::String& id) { return *processor->parameters.getParameter (id); }
@@ -244,14 +234,27 @@ TEST_F (ToolbarViewTest, SaveDialogSavesRefusesAndDeleteRemoves)
     EXPECT_EQ (presetMenu().indexOf ("#user"), -1);
 }
 
-// A name beyond ASCII is saved, listed and shown exactly as typed.
-TEST_F (ToolbarViewTest, PresetNameBeyondAsciiIsListedAndShownExactly)
+// A name beyond ASCII is saved, listed and shown exactly as typed; a long one ends in an ellipsis
+// inside its box, which keeps its width (screenshot artefact "toolbar-long-name").
+TEST_F (ToolbarViewTest, PresetNamesShowAsSavedAndALongOneStaysInsideItsBox)
 {
-    const auto name = juce::String (juce::CharPointer_UTF8 ("D\xc3\xa9j\xc3\xa0 vu \xe2\x9c\x93"));
-    page ("__b.kit ('save').click(); __b.kit ('save-name').value = " + juce::JSON::toString (name) + "; __b.key (__b.kit ('save-name'), 'Enter'); 0");
-    ASSERT_TRUE (barShows ([&] (const juce::var& bar) { return bar["preset"] == name; }));
-    EXPECT_EQ (current(), name);
-    EXPECT_TRUE (presetMenu().contains (name));
+    const auto exotic = juce::String (juce::CharPointer_UTF8 ("D\xc3\xa9j\xc3\xa0 vu \xe2\x9c\x93"));
+    for (const auto& name : { exotic, juce::String ("A Very Long Evening Pad With Strings") })
+    {
+        SCOPED_TRACE (name);
+        page ("__b.kit ('save').click(); __b.kit ('save-name').value = " + juce::JSON::toString (name) + "; __b.key (__b.kit ('save-name'), 'Enter'); 0");
+        ASSERT_TRUE (barShows ([&] (const juce::var& bar) { return bar["preset"] == name; }));
+        EXPECT_EQ (current(), name);
+        EXPECT_TRUE (presetMenu().contains (name));
+        page ("__b.key (window, 'Escape'); 0");
+    }
+    const auto box = json ("(() => { const n = document.querySelector ('.quv-preset-name');"
+                           " return JSON.stringify ([__b.kit ('presets').offsetWidth, n.scrollWidth > n.clientWidth, getComputedStyle (n).textOverflow]); })()");
+    EXPECT_EQ ((int) box[0], 164);
+    EXPECT_TRUE ((bool) box[1]) << "the long name is cut";
+    EXPECT_EQ (box[2].toString(), "ellipsis");
+    EXPECT_TRUE (window->waitForDrawing());
+    fixtures::saveArtefact (fixtures::grabWindow (window->editor()), "toolbar-long-name");
 }
 
 // The edited dot follows "modified": it shows once a control leaves the preset and goes when it
@@ -342,8 +345,6 @@ TEST_F (ToolbarViewTest, CompareSlotsSwitchAndCopy)
 // Screenshots with the preset menu open are saved at 100, 150 and 200 %.
 TEST_F (ToolbarViewTest, ZoomMenuSizesTheWindowAndListsOpenUnderTheirBoxes)
 {
-    // The name's artwork at its size, as the page draws it.
-    page ("Object.assign (document.getElementById ('name-art').style, { width: '108px', height: '24px', display: 'block' }); 0");
     for (const int zoom : { 150, 200, 100 })
     {
         SCOPED_TRACE (zoom);
@@ -377,9 +378,7 @@ TEST_F (ToolbarViewTest, ZoomMenuSizesTheWindowAndListsOpenUnderTheirBoxes)
         EXPECT_NEAR ((double) middle[2], 108.0 * zoom / 100, 0.01);
 
         page ("__b.kit ('presets').click(); 0");
-        window->evaluate ("window.__drawn = false; requestAnimationFrame (() => requestAnimationFrame (() => window.__drawn = true)); 0");
-        fixtures::pumpUntil ([] { return window->evaluate ("window.__drawn").equals (true); });
-        fixtures::pumpFor (100);
+        EXPECT_TRUE (window->waitForDrawing());
         fixtures::saveArtefact (fixtures::grabWindow (window->editor()), "toolbar-presets-" + juce::String (zoom));
         page ("__b.key (window, 'Escape'); 0");
     }
