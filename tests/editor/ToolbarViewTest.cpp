@@ -1,6 +1,5 @@
-#include "EditorWindow.h"
+#include "PageSuite.h"
 #include "Screenshot.h"
-#include "support/FileFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +10,6 @@
 // with clicks and dispatched events, and through the X server's real keys where that matters.
 namespace
 {
-using fixtures::EditorWindow;
-
 // The page's side: the parts of the toolbar by role, the open list's rows, and what shows.
 const char* const pageHelpers = R"js(
 window.__b = window.__b || (() => {
@@ -45,25 +42,9 @@ window.__b = window.__b || (() => {
 })();
 0)js";
 
-class ToolbarViewTest : public ::testing::Test
+class ToolbarViewTest : public fixtures::PageSuite<ToolbarViewTest>
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        patches = std::make_unique<fixtures::TempFolder>();
-        processor = std::make_unique<PluginProcessor> (patches->get());
-        window = std::make_unique<EditorWindow> (*processor);
-        ready = window->waitForPage() && fixtures::waitForPageReady (window->browser());
-    }
-
-    static void TearDownTestSuite()
-    {
-        window.reset(); // a web view whose owner dies keeps spinning: the editor closes first
-        processor->kit.manager.userDirectory().deleteRecursively();
-        processor.reset();
-        patches.reset();
-    }
-
     // Every test starts at 100 % on the first factory preset, with nothing open, no user presets
     // and an empty history.
     void SetUp() override
@@ -97,16 +78,6 @@ protected:
         return processor->kit.manager.currentName;
     }
 
-    // Runs page script, then lets the editor handle what it sent; a script that throws fails the test.
-    static juce::var page (const juce::String& script)
-    {
-        const auto result = window->evaluate ("try { " + script + " } catch (e) { 'thrown: ' + e + ' ' + e.stack }");
-        EXPECT_FALSE (result.toString().startsWith ("thrown")) << result.toString();
-        EXPECT_FALSE (result.isVoid()) << "the script's result never came";
-        fixtures::pumpFor (30);
-        return result;
-    }
-
     static juce::var json (const juce::String& script) { return juce::JSON::parse (page (script).toString()); }
     static juce::var bar() { return json ("__b.bar()"); }
 
@@ -121,12 +92,11 @@ protected:
         juce::StringArray list;
         const auto seen = json ("JSON.stringify (__b.rows())");
         EXPECT_TRUE (seen.isArray()) << "no list is open";
-        for (const auto& row : *seen.getArray())
-            list.add (row.toString());
+        if (seen.isArray())
+            for (const auto& row : *seen.getArray())
+                list.add (row.toString());
         return list;
     }
-
-    static juce::RangedAudioParameter& parameter (const juce::String& id) { return *processor->parameters.getParameter (id); }
 
     // The preset menu as it opens: "#" marks a heading, "!" a disabled item.
     static juce::StringArray presetMenu()
@@ -134,11 +104,6 @@ protected:
         page ("__b.kit ('presets').click(); 0");
         return rows();
     }
-
-    static inline std::unique_ptr<fixtures::TempFolder> patches;
-    static inline std::unique_ptr<PluginProcessor> processor;
-    static inline std::unique_ptr<EditorWindow> window;
-    static inline bool ready = false;
 };
 
 const juce::String revealItem = juce::String (juce::CharPointer_UTF8 ("open presets folder\xe2\x80\xa6"));
