@@ -108,6 +108,102 @@ protected:
 
 const juce::String revealItem = juce::String (juce::CharPointer_UTF8 ("open presets folder\xe2\x80\xa6"));
 
+// The drawn menu on its own: the arrows step to the next pickable item without wrapping (and are
+// disabled at the ends), the wheel steps, the keys move the active row with wrapping and are
+// taken before the page hears them, Enter picks, a press outside closes, only one menu is open,
+// and a list near the bottom opens above its box.
+TEST_F (ToolbarViewTest, DrawnMenuStepsMovesPicksAndCloses)
+{
+    const auto seen = json (R"js((() => {
+        const area = document.createElement ("div");
+        area.id = "menu-scratch";
+        Object.assign (area.style, { position: "fixed", left: "300px", top: "120px", width: "200px", zIndex: "1000" });
+        document.body.append (area);
+        const items = [{ heading: true, label: "Group" }, { value: 1, label: "One" },
+                       { value: 2, label: "Two", disabled: true, reason: "busy" },
+                       { value: 3, label: "Three", failed: true, reason: "gone", data: { quvMark: "x" } }, { value: 4, label: "Four" }];
+        const log = { picks: [], heard: [] };
+        window.__m = { log, items };
+        document.body.addEventListener ("keydown", (e) => log.heard.push (e.key));
+        const host = document.createElement ("div");
+        area.append (host);
+        __m.menu = QUV.menu (host, { items, current: 1, step: true, onPick: (v) => { log.picks.push (v); __m.menu.set (items, v); } });
+        __m.other = QUV.menu (area.appendChild (document.createElement ("div")), { items: [{ value: "x", label: "x" }], placeholder: "nothing" });
+        const [prev, box, next] = host.children;
+        __m.parts = { host, prev, box, next };
+        const shown = () => box.querySelector (".quv-menu-shown").textContent;
+        const states = [[shown(), prev.disabled, next.disabled]];
+        next.click();
+        states.push ([shown(), prev.disabled, next.disabled]);
+        box.dispatchEvent (new WheelEvent ("wheel", { bubbles: true, cancelable: true, deltaY: 0 }));
+        box.dispatchEvent (new WheelEvent ("wheel", { bubbles: true, cancelable: true, deltaY: 40 }));
+        states.push ([shown(), prev.disabled, next.disabled]);
+        return JSON.stringify ({ host: host.className, states, picks: log.picks, touches: __b.touches,
+                                 other: area.lastElementChild.querySelector (".quv-menu-shown").textContent });
+    })())js");
+    EXPECT_EQ (seen["host"].toString(), "quv-menu-host");
+    EXPECT_EQ (juce::JSON::toString (seen["states"], true), R"([["One", true, false], ["Three", false, false], ["Four", false, true]])");
+    EXPECT_EQ (juce::JSON::toString (seen["picks"], true), "[3, 4]");
+    EXPECT_EQ (juce::JSON::toString (seen["touches"], true), R"(["click:menu", "wheel:menu"])");
+    EXPECT_EQ (seen["other"].toString(), "nothing");
+
+    // Keys, from the current row "Four": up, up (skipping the disabled row), up (wrapping), down.
+    const auto keys = json (R"js((() => {
+        __b.touches.length = 0;
+        __m.parts.box.click();
+        const active = () => __b.frame().querySelector (".quv-active .quv-menu-label").textContent;
+        const rows = [...__b.frame().querySelectorAll (".quv-menu-item")];
+        const marks = [rows[1].querySelector (".quv-menu-reason").textContent, rows[1].classList.contains ("quv-disabled"),
+                       rows[2].querySelector (".quv-menu-reason").className, rows[2].dataset.quvMark];
+        const path = [active()];
+        for (const key of ["ArrowUp", "ArrowUp", "ArrowUp", "ArrowDown"]) {
+          __b.key (document.body, key);
+          path.push (active());
+        }
+        __b.key (document.body, "Enter");
+        return JSON.stringify ({ marks, path, open: __m.menu.isOpen(), picks: __m.log.picks, heard: __m.log.heard, touches: __b.touches });
+    })())js");
+    EXPECT_EQ (juce::JSON::toString (keys["marks"], true), R"(["busy", true, "quv-menu-reason quv-failed", "x"])");
+    EXPECT_EQ (juce::JSON::toString (keys["path"], true), R"(["Four", "Three", "One", "Four", "One"])");
+    EXPECT_FALSE ((bool) keys["open"]);
+    EXPECT_EQ (juce::JSON::toString (keys["picks"], true), "[3, 4, 1]");
+    EXPECT_EQ (juce::JSON::toString (keys["heard"], true), "[]") << "the page heard the menu's keys";
+    EXPECT_EQ (juce::JSON::toString (keys["touches"], true), R"(["pick:menu"])");
+
+    // Presses: inside the list it stays open, anywhere else it closes; one menu open at a time;
+    // a box near the bottom gets its list above it.
+    const auto presses = json (R"js((() => {
+        const press = (target) => target.dispatchEvent (new PointerEvent ("pointerdown", { bubbles: true, cancelable: true, button: 0 }));
+        const result = {};
+        __m.menu.open();
+        press (__b.frame().querySelector (".quv-menu-item"));
+        result.inside = __m.menu.isOpen();
+        press (document.getElementById ("win"));
+        result.outside = __m.menu.isOpen();
+        __m.menu.open();
+        __m.other.open();
+        result.one = [__m.menu.isOpen(), __m.other.isOpen()];
+        __m.other.close();
+        document.getElementById ("menu-scratch").style.top = "500px";
+        __m.menu.open();
+        const box = __m.parts.box.getBoundingClientRect(), list = __m.menu.frame.getBoundingClientRect();
+        result.above = [Math.round (list.bottom), Math.round (box.top)];
+        __m.menu.close();
+        __m.menu.setWord ("edited", "changed");
+        const word = __m.parts.box.querySelector (".quv-menu-word");
+        result.word = [word.hidden, word.textContent, word.title];
+        __m.menu.setWord ("");
+        result.word.push (word.hidden);
+        document.getElementById ("menu-scratch").remove();
+        return JSON.stringify (result);
+    })())js");
+    EXPECT_TRUE ((bool) presses["inside"]);
+    EXPECT_FALSE ((bool) presses["outside"]);
+    EXPECT_EQ (juce::JSON::toString (presses["one"], true), "[false, true]");
+    EXPECT_EQ ((int) presses["above"][0], (int) presses["above"][1]) << "the list ends where its box begins";
+    EXPECT_EQ (juce::JSON::toString (presses["word"], true), R"([false, "edited", "changed", true])");
+}
+
 // With no user presets: "factory", the 16 factory presets and the folder's item. A pick loads
 // the preset as one undo step, a factory preset can't be deleted, and the arrows step and wrap.
 TEST_F (ToolbarViewTest, PresetMenuListsTheFactoryPresetsAndLoadsAPickAsOneUndoStep)
