@@ -74,8 +74,6 @@ protected:
         processor->kit.history.clear();
     }
 
-    static void setNormalised (const juce::String& id, float value) { parameter (id).setValueNotifyingHost (value); }
-
     static juce::StringArray touches()
     {
         const auto seen = juce::JSON::parse (window->evaluate ("JSON.stringify (__t.touches)").toString());
@@ -84,19 +82,6 @@ protected:
             list.add (touch.toString());
         return list;
     }
-
-    // What the last change did was exactly one undo step: one undo takes the parameter back to
-    // `before` and leaves nothing more to undo.
-    static void expectOneUndoStep (const juce::String& id, float before)
-    {
-        auto& history = processor->kit.history;
-        ASSERT_TRUE (history.canUndo());
-        history.undo();
-        EXPECT_NEAR (plain (id), before, 1e-3f);
-        EXPECT_FALSE (history.canUndo());
-    }
-
-    static int indexOf (const juce::String& id) { return parameter (id).getParameterIndex(); }
 };
 
 // 100 px up is half the travel at any zoom, as one gesture and one undo step; a double-click

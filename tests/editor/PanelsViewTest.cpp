@@ -46,10 +46,9 @@ window.__p = window.__p || (() => {
 
 class PanelsViewTest : public fixtures::PageSuite<PanelsViewTest>
 {
-public:
-    static bool fill (const juce::File& folder) { return velmo::tools::installDemoPatches (folder); }
-
 protected:
+    static void SetUpTestSuite() { openPage (velmo::tools::installDemoPatches); }
+
     void SetUp() override
     {
         PageSuite::SetUp();
@@ -423,15 +422,18 @@ TEST_F (PanelsViewTest, NothingIsCutOrOverlapsAtAnyZoom)
           const range = document.createRange();
           range.selectNodeContents (node);
           const t = range.getBoundingClientRect();
-          texts.push ([e, t]);
           const style = getComputedStyle (e);
           const s = __p.scale();
           const inner = { left: r.left + e.clientLeft * s, top: r.top + e.clientTop * s };
           inner.right = inner.left + e.clientWidth * s;
           inner.bottom = inner.top + e.clientHeight * s;
-          if (style.overflowX !== "visible" && style.textOverflow !== "ellipsis"
+          const clips = style.overflowX !== "visible";
+          if (clips && style.textOverflow !== "ellipsis"
               && (t.left < inner.left - 0.5 || t.right > inner.right + 0.5 || t.top < inner.top - 0.5 || t.bottom > inner.bottom + 0.5))
             out.push ("cut: " + name (e) + " " + e.textContent);
+          // What shows of a text that its element clips.
+          texts.push ([e, clips ? { left: Math.max (t.left, inner.left), right: Math.min (t.right, inner.right),
+                                    top: Math.max (t.top, inner.top), bottom: Math.min (t.bottom, inner.bottom) } : t]);
         }
         const overlaps = (p, q, allowed) => Math.min (p.right, q.right) - Math.max (p.left, q.left) > allowed
                                           && Math.min (p.bottom, q.bottom) - Math.max (p.top, q.top) > 0.01;

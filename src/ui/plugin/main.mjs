@@ -16,9 +16,9 @@ for (const button of document.querySelectorAll(".btn"))
 for (const rule of document.querySelectorAll(".rule"))
   QUV.groupRule(rule);
 
-QUV.versionLabel?.($("cap-ver"));
+QUV.versionLabel($("cap-ver"));
 // Randomize is one gesture in the plug-in; its answer is not needed and it switches no view.
-QUV.kitBar?.($("toolbar"), { name: $("name-wrap"), action: { name: "velmo_randomize", label: "randomize" } });
+QUV.kitBar($("toolbar"), { name: $("name-wrap"), action: { name: "velmo_randomize", label: "randomize" } });
 
 bindControls();
 bindSyncSwaps();
