@@ -1,5 +1,6 @@
 // The plug-in's own script, run once when the page loads, after the whole markup exists.
 import { bindControls } from "./bindings.mjs";
+import "./display/index.mjs";
 import { bindFollowing, followElement } from "./followedView.mjs";
 import { askForStartUpAnswers } from "./startup.mjs";
 import { bindSyncSwaps } from "./syncSwaps.mjs";
