@@ -1,4 +1,5 @@
 #include "EditorWindow.h"
+#include "PageSuite.h"
 #include "support/FileFixtures.h"
 
 #include <gtest/gtest.h>
@@ -62,28 +63,14 @@ struct GestureLog : juce::AudioProcessorListener
     juce::String order;
 };
 
-class KitScriptViewTest : public ::testing::Test
+class KitScriptViewTest : public fixtures::PageSuite
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        patches = std::make_unique<fixtures::TempFolder>();
-        processor = std::make_unique<PluginProcessor> (patches->get());
-        window = std::make_unique<EditorWindow> (*processor);
-        ready = window->waitForPage() && fixtures::waitForPageReady (window->browser());
-    }
-
-    static void TearDownTestSuite()
-    {
-        window.reset();
-        processor->kit.manager.userDirectory().deleteRecursively();
-        processor.reset();
-        patches.reset();
-    }
-
     void SetUp() override
     {
-        ASSERT_TRUE (ready) << "the page never marked itself ready";
+        PageSuite::SetUp();
+        if (HasFatalFailure())
+            return;
         window->evaluate (pageHelpers);
         window->evaluate ("__t.touches.length = 0; 0");
         processor->kit.history.clear();
@@ -127,11 +114,6 @@ protected:
     }
 
     static int indexOf (const juce::String& id) { return parameter (id).getParameterIndex(); }
-
-    static inline std::unique_ptr<fixtures::TempFolder> patches;
-    static inline std::unique_ptr<PluginProcessor> processor;
-    static inline std::unique_ptr<EditorWindow> window;
-    static inline bool ready = false;
 };
 
 // 100 px up is half the travel at any zoom, as one gesture and one undo step; a double-click

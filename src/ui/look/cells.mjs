@@ -28,43 +28,58 @@ export function insideShape(shape, width, height, radius, x, y) {
   return dx * dx + dy * dy <= r * r;
 }
 
-// Every cell of a canvas of width x height design pixels whose column + row is even: a 1-pixel
-// checker, in cells of `cell` screen pixels, with each cell's middle in design pixels.
-function* checkerCells(width, height, scale, cell) {
-  const cols = Math.ceil((width * scale) / cell);
-  const rows = Math.ceil((height * scale) / cell);
-  for (let row = 0; row < rows; row++)
-    for (let col = row % 2; col < cols; col += 2)
-      yield { col, row, x: ((col + 0.5) * cell) / scale, y: ((row + 0.5) * cell) / scale };
-}
+// The columns and rows of a 1-pixel checker over a canvas of width x height design pixels, in
+// cells of `cell` screen pixels, and a cell's middle in design pixels.
+const checkerSize = (width, height, scale, cell) =>
+  [Math.ceil((width * scale) / cell), Math.ceil((height * scale) / cell)];
+const middleOf = (index, scale, cell) => ((index + 0.5) * cell) / scale;
 
 // The checker shadow of a width x height box: the shape moved down and right by `depth`, outside
-// the shape itself. Nothing while disabled.
+// the shape itself, on the cells whose column + row is even. Nothing while disabled.
 export function shadowCells({ shape, width, height, depth, radius, scale, cell, disabled = false }) {
   const cells = [];
   if (disabled)
     return cells;
-  for (const { col, row, x, y } of checkerCells(width + depth, height + depth, scale, cell))
-    if (insideShape(shape, width, height, radius, x - depth, y - depth) && !insideShape(shape, width, height, radius, x, y))
-      cells.push([col * cell, row * cell, cell, cell]);
+  // A square's or rounded box's shadow lies where x >= width - margin or y >= height - margin;
+  // a round one may lie anywhere.
+  const margin = shape === "round" ? Infinity : shape === "rounded" ? radius : 0;
+  const [cols, rows] = checkerSize(width + depth, height + depth, scale, cell);
+  const rightPart = Math.max(0, Math.ceil(((width - margin) * scale) / cell - 0.5));
+  for (let row = 0; row < rows; row++) {
+    const y = middleOf(row, scale, cell);
+    let col = y < height - margin ? rightPart : 0;
+    if ((col + row) % 2)
+      col++;
+    for (; col < cols; col += 2) {
+      const x = middleOf(col, scale, cell);
+      if (insideShape(shape, width, height, radius, x - depth, y - depth) && !insideShape(shape, width, height, radius, x, y))
+        cells.push([col * cell, row * cell, cell, cell]);
+    }
+  }
   return cells;
 }
 
 // A disabled button's dither: every cell whose column and row have the same parity, over the
 // whole width x height box.
-export const ditherCells = ({ width, height, scale, cell }) =>
-  [...checkerCells(width, height, scale, cell)].map(({ col, row }) => [col * cell, row * cell, cell, cell]);
+export function ditherCells({ width, height, scale, cell }) {
+  const [cols, rows] = checkerSize(width, height, scale, cell);
+  const cells = [];
+  for (let row = 0; row < rows; row++)
+    for (let col = row % 2; col < cols; col += 2)
+      cells.push([col * cell, row * cell, cell, cell]);
+  return cells;
+}
 
 // The ground's dots: one every 4 design pixels below the element's client width and height, each
-// max(1, round(scale)) screen pixels on a side.
-export function groundDots({ width, height, scale }) {
-  const size = Math.max(1, Math.round(scale));
-  const dots = [];
-  for (let y = 0; y < height; y += 4)
-    for (let x = 0; x < width; x += 4)
-      dots.push([Math.round(x * scale), Math.round(y * scale), size, size]);
-  return dots;
+// max(1, round(scale)) screen pixels on a side, given as the dots' columns and rows (screen
+// pixels) and their size.
+export function groundGrid({ width, height, scale }) {
+  const at = (length) => Array.from({ length: Math.ceil(length / 4) }, (_, k) => Math.round(4 * k * scale));
+  return { xs: at(width), ys: at(height), size: Math.max(1, Math.round(scale)) };
 }
+
+// The dots of a ground grid, one rectangle each.
+export const groundDots = ({ xs, ys, size }) => ys.flatMap((y) => xs.map((x) => [x, y, size, size]));
 
 // A group rule: square dots of 2 design pixels, 2 on and 2 off, centred in a width x height box.
 export function groupRuleDots({ width, height, scale }) {
