@@ -37,10 +37,9 @@ struct Opening
     double iterationSeconds = 0.0, counterSeconds = 0.0;
 };
 
-// Opens one editor per iteration; `measure` (window, start, constructed) waits for what the
-// benchmark times and gives its Opening, or nothing when that never came.
-template <typename Measure>
-void openEditors (benchmark::State& state, const char* counterName, Measure measure)
+// Runs `run` (processor) with a processor on an empty patch folder, when there is an X display.
+template <typename Run>
+void withProcessor (benchmark::State& state, Run run)
 {
     if (std::getenv ("DISPLAY") == nullptr)
     {
@@ -52,6 +51,17 @@ void openEditors (benchmark::State& state, const char* counterName, Measure meas
     folder.createDirectory();
     {
         PluginProcessor processor { folder };
+        run (processor);
+    }
+    folder.deleteRecursively();
+}
+
+// Opens one editor per iteration; `measure` (window, start, constructed) waits for what the
+// benchmark times and gives its Opening, or nothing when that never came.
+template <typename Measure>
+void openEditors (benchmark::State& state, const char* counterName, Measure measure)
+{
+    withProcessor (state, [&] (PluginProcessor& processor) {
         double counterSeconds = 0.0;
 
         for (auto _ : state)
@@ -69,8 +79,7 @@ void openEditors (benchmark::State& state, const char* counterName, Measure meas
             counterSeconds += opening->counterSeconds;
         }
         state.counters[counterName] = benchmark::Counter (counterSeconds, benchmark::Counter::kAvgIterations);
-    }
-    folder.deleteRecursively();
+    });
 }
 } // namespace
 
@@ -133,19 +142,13 @@ static const char* const zoomTiming = R"js((() => {
 
 static void BM_ZoomRepaint (benchmark::State& state)
 {
-    if (std::getenv ("DISPLAY") == nullptr)
-    {
-        state.SkipWithError ("no X display: run it under xvfb-run");
-        return;
-    }
-
-    const auto folder = juce::File::createTempFile ("velmo-bench-patches");
-    folder.createDirectory();
-    {
-        PluginProcessor processor { folder };
+    withProcessor (state, [&] (PluginProcessor& processor) {
         fixtures::EditorWindow window (processor);
         if (! window.waitForPage() || ! fixtures::waitForPageReady (window.browser()))
+        {
             state.SkipWithError ("the page did not load");
+            return;
+        }
         window.evaluate (fixtures::applyPageLook);
         window.evaluate (zoomTiming);
         double listenersMs = 0.0, framesMs = 0.0;
@@ -172,7 +175,6 @@ static void BM_ZoomRepaint (benchmark::State& state)
         }
         state.counters["listeners_ms"] = benchmark::Counter (listenersMs, benchmark::Counter::kAvgIterations);
         state.counters["frames_ms"] = benchmark::Counter (framesMs, benchmark::Counter::kAvgIterations);
-    }
-    folder.deleteRecursively();
+    });
 }
 BENCHMARK (BM_ZoomRepaint)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (10)->Repetitions (3);

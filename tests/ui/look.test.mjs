@@ -2,12 +2,14 @@
 // throws, free of the DOM.
 import assert from "node:assert/strict";
 import { describe, test } from "node:test";
-import { checkShape, ditherCells, groundDots, groundGrid, groupRuleDots, insideShape, shadowCells } from "../../src/ui/look/cells.mjs";
+import { checkShape, checkerCells, checkerTile, ditherRegion, groundDots, groundGrid, groupRuleDots, insideShape, shadowRegion } from "../../src/ui/look/cells.mjs";
 import { checkKnobOptions, knobDot } from "../../src/ui/look/knobFace.mjs";
 import { checkLookName } from "../../src/ui/look/lookName.mjs";
 import { themeValues } from "../../src/ui/look/theme.mjs";
 
 const cellOf = (scale) => Math.max(1, Math.round(scale));
+// What a checker painted over a drawing's region fills.
+const shadowCells = (box) => checkerCells(shadowRegion(box), box.cell);
 const key = ([x, y]) => `${x},${y}`;
 // A cell's middle in design pixels.
 const middle = ([x, y, size], scale) => [(x + size / 2) / scale, (y + size / 2) / scale];
@@ -101,16 +103,22 @@ describe("checker shadow", () => {
   });
 });
 
-test("the dither covers the whole box in cells whose column and row have the same parity", () => {
-  for (const [scale, cellsExpected] of [[1, (30 * 24) / 2], [1.5, (23 * 18) / 2], [2, (30 * 24) / 2], [4, (30 * 24) / 2]]) {
+test("a checker fills the tile's top-left and bottom-right cells; the dither covers the whole box in same-parity cells", () => {
+  assert.deepEqual(checkerTile(2), [[0, 0, 2, 2], [2, 2, 2, 2]]);
+  for (const [scale, count] of [[1, (30 * 24) / 2], [1.5, (23 * 18) / 2], [2, (30 * 24) / 2], [4, (30 * 24) / 2]]) {
     const cell = cellOf(scale);
-    const cells = ditherCells({ width: 30, height: 24, scale, cell });
-    assert.equal(cells.length, cellsExpected, `scale ${scale}`);
+    const cells = checkerCells(ditherRegion({ width: 30, height: 24, scale }), cell);
+    assert.equal(cells.length, count, `scale ${scale}`);
     for (const [x, y, w] of cells) {
       assert.equal(w, cell);
       assert.equal((x / cell) % 2, (y / cell) % 2);
     }
   }
+});
+
+test("a shadow's region is a few rectangles: a square's two bands, merged across rows", () => {
+  const region = shadowRegion({ shape: "square", width: 40, height: 24, depth: 3, radius: 4, scale: 1, cell: 1 });
+  assert.deepEqual(region, [[40, 3, 3, 21], [3, 24, 40, 3]]);
 });
 
 test("the ground: an ink dot every 4 design pixels, each max(1, round(scale)) screen pixels", () => {

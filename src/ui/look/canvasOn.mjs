@@ -3,6 +3,8 @@
 // its element's size changes. All repaints of one occasion measure first and paint after, so the
 // page is laid out once per occasion rather than once per canvas.
 
+import { checkerTile } from "./cells.mjs";
+
 let scale = 1;
 const painters = new Map(); // element -> its canvases' painters
 let sizes = null;
@@ -35,6 +37,15 @@ export function fillRects(context, rects, colour) {
   context.fillStyle = colour;
   for (const [x, y, width, height] of rects)
     context.fillRect(x, y, width, height);
+}
+
+// A fill that paints `colour` on the cells of a checker (cells of `cell` screen pixels) counted
+// from the canvas's corner, wherever a rectangle is filled with it.
+export function checkerFill(context, cell, colour) {
+  const tile = document.createElement("canvas");
+  tile.width = tile.height = 2 * cell;
+  fillRects(tile.getContext("2d"), checkerTile(cell), colour);
+  return context.createPattern(tile, "repeat");
 }
 
 // paint(context, {width, height, extent, scale, cell}) draws with the element's border-box size
