@@ -17,9 +17,10 @@ function repaint(list) {
 // One zoom listener and one resize observer for every look canvas of the page.
 function watch(element, painter) {
   if (!sizes) {
+    // An element out of the document is repainted by the resize observer when it comes back.
     QUV.onZoom((record) => {
       scale = record.scale;
-      repaint([...painters.values()].flat());
+      repaint([...painters].filter(([target]) => target.isConnected).flatMap(([, list]) => list));
     });
     sizes = window.ResizeObserver
       ? new ResizeObserver((entries) => repaint(entries.flatMap((entry) => painters.get(entry.target) || [])))
@@ -32,9 +33,9 @@ function watch(element, painter) {
   painters.get(element).push(painter);
 }
 
-// Fills each [x, y, width, height] rectangle (screen pixels) with one colour.
-export function fillRects(context, rects, colour) {
-  context.fillStyle = colour;
+// Fills each [x, y, width, height] rectangle (screen pixels) with one fill: a colour or a pattern.
+export function fillRects(context, rects, fill) {
+  context.fillStyle = fill;
   for (const [x, y, width, height] of rects)
     context.fillRect(x, y, width, height);
 }
