@@ -1,4 +1,5 @@
 #include "EditorWindow.h"
+#include "PageSuite.h"
 #include "PageLook.h"
 #include "Screenshot.h"
 #include "support/FileFixtures.h"
@@ -91,28 +92,14 @@ Pixels squareShadow (int width, int height, int depth, double scale)
     return points;
 }
 
-class LookViewTest : public ::testing::Test
+class LookViewTest : public fixtures::PageSuite<LookViewTest>
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        patches = std::make_unique<fixtures::TempFolder>();
-        processor = std::make_unique<PluginProcessor> (patches->get());
-        window = std::make_unique<EditorWindow> (*processor);
-        ready = window->waitForPage() && fixtures::waitForPageReady (window->browser());
-    }
-
-    static void TearDownTestSuite()
-    {
-        window.reset();
-        processor->kit.manager.userDirectory().deleteRecursively();
-        processor.reset();
-        patches.reset();
-    }
-
     void SetUp() override
     {
-        ASSERT_TRUE (ready) << "the page never marked itself ready";
+        PageSuite::SetUp();
+        if (HasFatalFailure())
+            return;
         window->evaluate (fixtures::applyPageLook);
         window->evaluate (pageHelpers);
     }
@@ -123,6 +110,33 @@ protected:
         EXPECT_TRUE (window->zoomTo (100));
     }
 
+    // The window as the X server shows it once two grabs a drawing apart agree: a window that
+    // has just changed its size may still be moving on the screen.
+    static juce::Image settledShot()
+    {
+        auto shot = fixtures::grabWindow (window->editor());
+        for (int tries = 0; tries < 10; ++tries)
+        {
+            EXPECT_TRUE (window->waitForDrawing());
+            auto next = fixtures::grabWindow (window->editor());
+            if (sameImages (shot, next))
+                break;
+            shot = next;
+        }
+        return shot;
+    }
+
+    static bool sameImages (const juce::Image& a, const juce::Image& b)
+    {
+        if (a.getBounds() != b.getBounds())
+            return false;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    return false;
+        return true;
+    }
+
     // Runs page script that yields JSON text; a script that throws fails the test.
     static juce::var page (const juce::String& script)
     {
@@ -130,11 +144,6 @@ protected:
         EXPECT_FALSE (result.startsWith ("thrown")) << result;
         return juce::JSON::parse (result);
     }
-
-    static inline std::unique_ptr<fixtures::TempFolder> patches;
-    static inline std::unique_ptr<PluginProcessor> processor;
-    static inline std::unique_ptr<EditorWindow> window;
-    static inline bool ready = false;
 };
 
 // Each panel's shadow canvas holds exactly the checker cells of its band in ink and nothing else.
@@ -260,13 +269,18 @@ TEST_F (LookViewTest, RebuildingAChoiceKeepsItsStripsShadow)
         const strip = container.querySelector (".quv-choice-strip");
         const shadow = __look.shadowOf (strip);
         const before = __look.pixels (shadow).ink.length;
-        state.properties = { ...state.properties, choices: ["one", "two"] };
+        // The state is the page's one object for the parameter: its own choices come back at the end.
+        const own = state.properties;
+        state.properties = { ...own, choices: ["one", "two"] };
         state.propertiesChangedEvent.callListeners();
         const row = strip.querySelector (".quv-choice-row");
-        JSON.stringify ({ before, kept: __look.shadowOf (strip) === shadow, after: __look.pixels (shadow).ink.length,
+        const seen = JSON.stringify ({ before, kept: __look.shadowOf (strip) === shadow, after: __look.pixels (shadow).ink.length,
                           options: [...row.children].map ((e) => e.tagName + " " + e.textContent),
                           label: getComputedStyle (container.querySelector (".quv-label")).display,
-                          look: container.classList.contains ("quv-look-choice") }))js");
+                          look: container.classList.contains ("quv-look-choice") });
+        state.properties = own;
+        state.propertiesChangedEvent.callListeners();
+        seen)js");
     EXPECT_GT ((int) seen["before"], 0);
     EXPECT_TRUE ((bool) seen["kept"]);
     EXPECT_GT ((int) seen["after"], 0);
@@ -315,8 +329,7 @@ TEST_F (LookViewTest, ScreenshotsShowExactShadowsBordersAndGround)
     {
         SCOPED_TRACE (zoom);
         ASSERT_TRUE (window->zoomTo (zoom));
-        ASSERT_TRUE (window->waitForDrawing());
-        const auto shot = fixtures::grabWindow (window->editor());
+        const auto shot = settledShot();
         fixtures::saveArtefact (shot, "look-" + juce::String (zoom));
         ASSERT_EQ (shot.getWidth(), 936 * zoom / 100);
 
@@ -375,5 +388,73 @@ TEST_F (LookViewTest, ScreenshotsShowExactShadowsBordersAndGround)
             EXPECT_EQ (shot.getPixelAt (nearRight, top - 1), groundAt (nearRight, top - 1));
         }
     }
+}
+} // namespace
+
+namespace
+{
+// The look's controls side by side, saved as artefacts at 100 and 200 % for the eye (round knob
+// faces, shadows right and down, nothing faded when disabled); the standard knob's dot is checked
+// on the screen: a round ink dot of radius 4 whose middle is where the value puts it.
+TEST_F (LookViewTest, ControlsGalleryShowsRoundCentredKnobDots)
+{
+    auto& cutoff = *processor->parameters.getParameter ("cutoff");
+    cutoff.setValueNotifyingHost (0.0f);
+    for (const int zoom : { 100, 200 })
+    {
+        SCOPED_TRACE (zoom);
+        ASSERT_TRUE (window->zoomTo (zoom));
+        const auto dot = page (R"js(
+            const area = __look.scratch();
+            Object.assign (area.style, { display: "flex", flexWrap: "wrap", gap: "16px", alignItems: "flex-start", width: "600px",
+                                         background: getComputedStyle (document.body).getPropertyValue ("--plugin-ground") });
+            const put = (tag) => { const e = document.createElement (tag); area.append (e); return e; };
+            const knob = put ("div");
+            QUV.knob (knob, "cutoff", { size: "standard", under: "name+value" });
+            QUV.knob (put ("div"), "resonance", { size: "small", under: "value" });
+            QUV.toggle (put ("button"), "lfo_sync", "sync");
+            const off = put ("button");
+            QUV.toggle (off, "lfo_sync", "off");
+            off.disabled = true;
+            QUV.choice (put ("div"), "lfo_shape");
+            QUV.choice (put ("div"), "lfo_shape", { vertical: true });
+            QUV.choice (put ("div"), "lfo_shape", { vertical: true, size: "small" });
+            const slider = put ("div");
+            slider.style.width = "160px";
+            QUV.slider (slider, "balance");
+            QUV.stepper (put ("div"), "b_pitch");
+            const rule = put ("div");
+            Object.assign (rule.style, { width: "2px", height: "40px" });
+            QUV.groupRule (rule);
+            const disc = knob.querySelector (".quv-knob-disc").getBoundingClientRect();
+            const circle = knob.querySelector (".quv-dot");
+            const zoom = disc.width / knob.offsetWidth;
+            JSON.stringify ([disc.left + zoom * Number (circle.getAttribute ("cx")), disc.top + zoom * Number (circle.getAttribute ("cy")), zoom]))js");
+        const auto shot = settledShot();
+        fixtures::saveArtefact (shot, "look-controls-" + juce::String (zoom));
+
+        const double x = dot[0], y = dot[1], scale = dot[2];
+        EXPECT_NEAR (scale, zoom / 100.0, 1e-9);
+        double inkPixels = 0, sumX = 0, sumY = 0;
+        const auto reach = (int) std::ceil (6 * scale);
+        for (int py = (int) y - reach; py <= (int) y + reach; ++py)
+            for (int px = (int) x - reach; px <= (int) x + reach; ++px)
+                if (shot.getPixelAt (px, py).getBrightness() < 0.5f)
+                {
+                    inkPixels += 1;
+                    sumX += px + 0.5;
+                    sumY += py + 0.5;
+                }
+        const auto area = juce::MathConstants<double>::pi * 16 * scale * scale;
+        EXPECT_NEAR (inkPixels / area, 1.0, 0.2) << "a dot of radius 4";
+        EXPECT_NEAR (sumX / inkPixels, x, 0.5);
+        EXPECT_NEAR (sumY / inkPixels, y, 0.5);
+        // At its minimum the dot stands 21 pixels down-left of the disc's middle, at -135 degrees.
+        const auto box = page ("JSON.stringify ((({ left, top, width }) => [left, top, width]) (document.querySelector ('#look-scratch .quv-knob-disc').getBoundingClientRect()))");
+        const double middleX = (double) box[0] + (double) box[2] / 2, middleY = (double) box[1] + (double) box[2] / 2;
+        EXPECT_NEAR ((x - middleX) / scale, -21 * std::sqrt (0.5), 1e-6);
+        EXPECT_NEAR ((y - middleY) / scale, 21 * std::sqrt (0.5), 1e-6);
+    }
+    cutoff.setValueNotifyingHost (cutoff.getDefaultValue());
 }
 } // namespace

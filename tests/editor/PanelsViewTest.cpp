@@ -362,11 +362,14 @@ TEST_F (PanelsViewTest, ElementsLieWhereThePanelGeometryPutsThem)
         SCOPED_TRACE (zoom);
         ASSERT_TRUE (zoomTo (zoom));
         const double s = zoom / 100.0;
+        const char* shown = nullptr;
         for (const auto& place : places)
         {
             SCOPED_TRACE (place.selector);
-            page (juce::String ("__p.tab ('p-a', 'main'); __p.tab ('p-b', 'main'); __p.tab ('p-filter', 'filter'); "
-                                "__p.tab ('fx', 'delay'); ") + place.tabs + " 0");
+            if (place.tabs != shown)
+                page (juce::String ("__p.tab ('p-a', 'main'); __p.tab ('p-b', 'main'); __p.tab ('p-filter', 'filter'); "
+                                    "__p.tab ('fx', 'delay'); ") + place.tabs + " 0");
+            shown = place.tabs;
             const auto got = rectOf (place.selector);
             // A width of 0 in the table: the element's width is its text's and is not checked.
             const auto expected = place.rect * s;

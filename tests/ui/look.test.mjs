@@ -2,12 +2,14 @@
 // throws, free of the DOM.
 import assert from "node:assert/strict";
 import { describe, test } from "node:test";
-import { checkShape, ditherCells, groundDots, groupRuleDots, shadowCells } from "../../src/ui/look/cells.mjs";
+import { checkShape, checkerCells, checkerTile, ditherRegion, groundDots, groundGrid, groupRuleDots, insideShape, shadowRegion } from "../../src/ui/look/cells.mjs";
 import { checkKnobOptions, knobDot } from "../../src/ui/look/knobFace.mjs";
 import { checkLookName } from "../../src/ui/look/lookName.mjs";
 import { themeValues } from "../../src/ui/look/theme.mjs";
 
 const cellOf = (scale) => Math.max(1, Math.round(scale));
+// What a checker painted over a drawing's region fills.
+const shadowCells = (box) => checkerCells(shadowRegion(box), box.cell);
 const key = ([x, y]) => `${x},${y}`;
 // A cell's middle in design pixels.
 const middle = ([x, y, size], scale) => [(x + size / 2) / scale, (y + size / 2) / scale];
@@ -45,13 +47,28 @@ describe("checker shadow", () => {
     assert.deepEqual(shadowCells({ ...base, depth: 3 }).filter(([x]) => x === 40).map(([, y]) => y).slice(0, 3), [4, 6, 8]);
   });
 
-  test("every shape falls right and down only; a disabled element has none", () => {
+  // Every checker cell of the canvas, tested one by one: what the drawing skips must hold no ink.
+  function everyCell({ shape, width, height, depth, radius, scale, cell }) {
+    const cells = [];
+    for (let row = 0; row < Math.ceil(((height + depth) * scale) / cell); row++)
+      for (let col = 0; col < Math.ceil(((width + depth) * scale) / cell); col++) {
+        const [x, y] = middle([col * cell, row * cell, cell], scale);
+        if ((col + row) % 2 === 0 && insideShape(shape, width, height, radius, x - depth, y - depth)
+          && !insideShape(shape, width, height, radius, x, y))
+          cells.push([col * cell, row * cell, cell, cell]);
+      }
+    return cells;
+  }
+
+  test("every shape falls right and down only, on exactly the cells a full search finds; a disabled element has none", () => {
     for (const shape of ["square", "rounded", "round"])
-      for (const scale of [1, 1.5, 2, 4])
+      for (const scale of [1, 1.25, 1.5, 2, 4])
         for (const depth of [3, 1]) {
           const size = { shape, width: 64, height: 64, depth, radius: 4, scale, cell: cellOf(scale) };
           const cells = shadowCells(size);
           assert.ok(cells.length > 0, `${shape} ${scale}`);
+          for (const box of [size, { ...size, width: 37, height: 22 }])
+            assert.deepEqual(shadowCells(box), everyCell(box), `${shape} ${box.width} x ${box.height} at ${scale}, depth ${depth}`);
           for (const cell of cells) {
             const [x, y] = middle(cell, scale);
             assert.ok(x + y > 64 && x >= depth && y >= depth, `${shape} ${scale} ${depth}: ${cell}`);
@@ -86,11 +103,12 @@ describe("checker shadow", () => {
   });
 });
 
-test("the dither covers the whole box in cells whose column and row have the same parity", () => {
-  for (const [scale, cellsExpected] of [[1, (30 * 24) / 2], [1.5, (23 * 18) / 2], [2, (30 * 24) / 2], [4, (30 * 24) / 2]]) {
+test("a checker fills the tile's top-left and bottom-right cells; the dither covers the whole box in same-parity cells", () => {
+  assert.deepEqual(checkerTile(2), [[0, 0, 2, 2], [2, 2, 2, 2]]);
+  for (const [scale, count] of [[1, (30 * 24) / 2], [1.5, (23 * 18) / 2], [2, (30 * 24) / 2], [4, (30 * 24) / 2]]) {
     const cell = cellOf(scale);
-    const cells = ditherCells({ width: 30, height: 24, scale, cell });
-    assert.equal(cells.length, cellsExpected, `scale ${scale}`);
+    const cells = checkerCells(ditherRegion({ width: 30, height: 24, scale }), cell);
+    assert.equal(cells.length, count, `scale ${scale}`);
     for (const [x, y, w] of cells) {
       assert.equal(w, cell);
       assert.equal((x / cell) % 2, (y / cell) % 2);
@@ -98,9 +116,14 @@ test("the dither covers the whole box in cells whose column and row have the sam
   }
 });
 
+test("a shadow's region is a few rectangles: a square's two bands, merged across rows", () => {
+  const region = shadowRegion({ shape: "square", width: 40, height: 24, depth: 3, radius: 4, scale: 1, cell: 1 });
+  assert.deepEqual(region, [[40, 3, 3, 21], [3, 24, 40, 3]]);
+});
+
 test("the ground: an ink dot every 4 design pixels, each max(1, round(scale)) screen pixels", () => {
   for (const [scale, size, step] of [[1, 1, 4], [1.5, 2, 6], [2, 2, 8], [4, 4, 16]]) {
-    const dots = groundDots({ width: 936, height: 560, scale });
+    const dots = groundDots(groundGrid({ width: 936, height: 560, scale }));
     assert.equal(dots.length, 234 * 140);
     assert.deepEqual(dots.slice(0, 3), [[0, 0, size, size], [step, 0, size, size], [2 * step, 0, size, size]]);
     assert.deepEqual(dots.at(-1), [233 * step, 139 * step, size, size]);

@@ -3,6 +3,8 @@
 // its element's size changes. All repaints of one occasion measure first and paint after, so the
 // page is laid out once per occasion rather than once per canvas.
 
+import { checkerTile } from "./cells.mjs";
+
 let scale = 1;
 const painters = new Map(); // element -> its canvases' painters
 let sizes = null;
@@ -15,9 +17,10 @@ function repaint(list) {
 // One zoom listener and one resize observer for every look canvas of the page.
 function watch(element, painter) {
   if (!sizes) {
+    // An element out of the document is repainted by the resize observer when it comes back.
     QUV.onZoom((record) => {
       scale = record.scale;
-      repaint([...painters.values()].flat());
+      repaint([...painters].filter(([target]) => target.isConnected).flatMap(([, list]) => list));
     });
     sizes = window.ResizeObserver
       ? new ResizeObserver((entries) => repaint(entries.flatMap((entry) => painters.get(entry.target) || [])))
@@ -30,11 +33,20 @@ function watch(element, painter) {
   painters.get(element).push(painter);
 }
 
-// Fills each [x, y, width, height] rectangle (screen pixels) with one colour.
-export function fillRects(context, rects, colour) {
-  context.fillStyle = colour;
+// Fills each [x, y, width, height] rectangle (screen pixels) with one fill: a colour or a pattern.
+export function fillRects(context, rects, fill) {
+  context.fillStyle = fill;
   for (const [x, y, width, height] of rects)
     context.fillRect(x, y, width, height);
+}
+
+// A fill that paints `colour` on the cells of a checker (cells of `cell` screen pixels) counted
+// from the canvas's corner, wherever a rectangle is filled with it.
+export function checkerFill(context, cell, colour) {
+  const tile = document.createElement("canvas");
+  tile.width = tile.height = 2 * cell;
+  fillRects(tile.getContext("2d"), checkerTile(cell), colour);
+  return context.createPattern(tile, "repeat");
 }
 
 // paint(context, {width, height, extent, scale, cell}) draws with the element's border-box size
