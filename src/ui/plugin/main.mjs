@@ -8,6 +8,9 @@ import { bindTabs } from "./tabs.mjs";
 
 const $ = (id) => document.getElementById(id);
 
+// Asked first, answered and drawn after the steps below.
+askForStartUpAnswers();
+
 QUV.look("morvask");
 QUV.ground(document.body);
 for (const panel of document.querySelectorAll(".pan, #aboutp"))
@@ -25,4 +28,3 @@ bindControls();
 bindSyncSwaps();
 bindTabs(followElement);
 bindFollowing();
-askForStartUpAnswers();

@@ -3,10 +3,18 @@
 import { seams, tell } from "./seams.mjs";
 
 // A refused call or one that throws gives null; the listeners keep what they had.
-const ask = (name, ...args) => Promise.resolve().then(() => QUV.call(name, ...args)).catch(() => null);
+function ask(name, ...args) {
+  try {
+    return QUV.call(name, ...args).catch(() => null);
+  } catch {
+    return Promise.resolve(null);
+  }
+}
 
-// Marks the page ready once all four answers have been drawn; tests and the page's benchmark wait
-// for the mark.
+// The questions go out at once, so that the plug-in answers while the page builds; the answers
+// can only be taken once the start script has run to its end (they arrive as events of their
+// own), so every control and listener exists by then. The page marks itself ready once all four
+// have been drawn; tests and the page's benchmark wait for the mark.
 export function askForStartUpAnswers() {
   const answers = [
     ask("velmo_get_patches").then((patches) => tell(seams.patches, patches)),
