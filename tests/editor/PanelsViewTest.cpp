@@ -425,18 +425,23 @@ TEST_F (PanelsViewTest, NothingIsCutOrOverlapsAtAnyZoom)
           const range = document.createRange();
           range.selectNodeContents (node);
           const t = range.getBoundingClientRect();
-          const style = getComputedStyle (e);
-          const s = __p.scale();
-          const inner = { left: r.left + e.clientLeft * s, top: r.top + e.clientTop * s };
-          inner.right = inner.left + e.clientWidth * s;
-          inner.bottom = inner.top + e.clientHeight * s;
-          const clips = style.overflowX !== "visible";
-          if (clips && style.textOverflow !== "ellipsis"
-              && (t.left < inner.left - 0.5 || t.right > inner.right + 0.5 || t.top < inner.top - 0.5 || t.bottom > inner.bottom + 0.5))
-            out.push ("cut: " + name (e) + " " + e.textContent);
-          // What shows of a text that its element clips.
-          texts.push ([e, clips ? { left: Math.max (t.left, inner.left), right: Math.min (t.right, inner.right),
-                                    top: Math.max (t.top, inner.top), bottom: Math.min (t.bottom, inner.bottom) } : t]);
+          // The text against the element itself and every ancestor that clips (overflow other than
+          // visible); an element that ends its text in an ellipsis may cut it.
+          const ellipsis = getComputedStyle (e).textOverflow === "ellipsis";
+          let seen = t;
+          for (let a = e; a && a !== document.body; a = a.parentElement) {
+            if (getComputedStyle (a).overflowX === "visible") continue;
+            const box = a.getBoundingClientRect(), s = __p.scale();
+            const inner = { left: box.left + a.clientLeft * s, top: box.top + a.clientTop * s };
+            inner.right = inner.left + a.clientWidth * s;
+            inner.bottom = inner.top + a.clientHeight * s;
+            if (! (a === e && ellipsis)
+                && (t.left < inner.left - 0.5 || t.right > inner.right + 0.5 || t.top < inner.top - 0.5 || t.bottom > inner.bottom + 0.5))
+              out.push ("cut: " + name (e) + " " + e.textContent + " by " + name (a));
+            seen = { left: Math.max (seen.left, inner.left), right: Math.min (seen.right, inner.right),
+                     top: Math.max (seen.top, inner.top), bottom: Math.min (seen.bottom, inner.bottom) };
+          }
+          texts.push ([e, seen]);
         }
         const overlaps = (p, q, allowed) => Math.min (p.right, q.right) - Math.max (p.left, q.left) > allowed
                                           && Math.min (p.bottom, q.bottom) - Math.max (p.top, q.top) > 0.01;

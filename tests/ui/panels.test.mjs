@@ -116,3 +116,23 @@ describe("the followed view", () => {
       assert.equal(touchView(detail, elementOf), view, JSON.stringify(detail?.paramId ?? detail?.menu?.name ?? null));
   });
 });
+
+describe("the display's redraw", () => {
+  test("any number of requests in one animation frame draw once, and the next frame may draw again", async () => {
+    const frames = [];
+    globalThis.requestAnimationFrame = (fn) => frames.push(fn);
+    const { requestRedraw } = await import("../../src/ui/plugin/redraw.mjs");
+    const { seams } = await import("../../src/ui/plugin/seams.mjs");
+    let drawn = 0;
+    seams.redraw.push(() => ++drawn);
+
+    for (let i = 0; i < 5; ++i) requestRedraw();
+    assert.equal(frames.length, 1);
+    frames.shift()();
+    assert.equal(drawn, 1);
+    requestRedraw();
+    assert.equal(frames.length, 1);
+    frames.shift()();
+    assert.equal(drawn, 2);
+  });
+});
