@@ -6,7 +6,15 @@
 // - BM_PageReady: the page's own figure, from the start of its navigation to its "velmo-ready"
 //   mark, with the editor's construction to the mark (as the benchmark sees it) reported beside
 //   it. Target: under 500 ms.
+// - BM_ZoomRepaint: the page's script time for one change from 100 to 200 %, with the ground and
+//   the checker shadow of every panel and button the page has: the kit state's listeners (the
+//   zoom's repaints), timed in the page with performance.now() around the event's dispatch, plus
+//   each following frame's layout and resize-observer repaints (from the frame's animation
+//   callback to a resize observer made after the page's, which the frame calls last) until the
+//   window has its new size and three more frames have passed. The two shares are reported
+//   beside it. Target: under 100 ms.
 #include "editor/EditorWindow.h"
+#include "editor/PageLook.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,10 +37,9 @@ struct Opening
     double iterationSeconds = 0.0, counterSeconds = 0.0;
 };
 
-// Opens one editor per iteration; `measure` (window, start, constructed) waits for what the
-// benchmark times and gives its Opening, or nothing when that never came.
-template <typename Measure>
-void openEditors (benchmark::State& state, const char* counterName, Measure measure)
+// Runs `run` (processor) with a processor on an empty patch folder, when there is an X display.
+template <typename Run>
+void withProcessor (benchmark::State& state, Run run)
 {
     if (std::getenv ("DISPLAY") == nullptr)
     {
@@ -44,6 +51,17 @@ void openEditors (benchmark::State& state, const char* counterName, Measure meas
     folder.createDirectory();
     {
         PluginProcessor processor { folder };
+        run (processor);
+    }
+    folder.deleteRecursively();
+}
+
+// Opens one editor per iteration; `measure` (window, start, constructed) waits for what the
+// benchmark times and gives its Opening, or nothing when that never came.
+template <typename Measure>
+void openEditors (benchmark::State& state, const char* counterName, Measure measure)
+{
+    withProcessor (state, [&] (PluginProcessor& processor) {
         double counterSeconds = 0.0;
 
         for (auto _ : state)
@@ -61,8 +79,7 @@ void openEditors (benchmark::State& state, const char* counterName, Measure meas
             counterSeconds += opening->counterSeconds;
         }
         state.counters[counterName] = benchmark::Counter (counterSeconds, benchmark::Counter::kAvgIterations);
-    }
-    folder.deleteRecursively();
+    });
 }
 } // namespace
 
@@ -87,3 +104,77 @@ static void BM_PageReady (benchmark::State& state)
     });
 }
 BENCHMARK (BM_PageReady)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (1)->Repetitions (10);
+
+// The page's side of BM_ZoomRepaint: times every "quv_kitState" event's listeners and, on every
+// frame while a run lasts, the span from the frame's animation callback to the last resize
+// observer. Yields 0.
+static const char* const zoomTiming = R"js((() => {
+  if (window.__zoomTiming)
+    return 0;
+  const z = window.__zoomTiming = { run: null };
+  const backend = window.__JUCE__.backend;
+  const emit = backend.emitByBackend.bind (backend);
+  backend.emitByBackend = (id, object) => {
+    const start = performance.now();
+    emit (id, object);
+    if (z.run && id === "quv_kitState")
+      z.run.listeners += performance.now() - start;
+  };
+  let frameStart = 0;
+  const last = new ResizeObserver ((entries) => {
+    for (const { target } of entries) { last.unobserve (target); target.remove(); }
+    if (z.run) z.run.frames += performance.now() - frameStart;
+  });
+  const frame = () => {
+    if (! z.run)
+      return;
+    frameStart = performance.now();
+    const probe = document.createElement ("div");
+    probe.style.position = "fixed";
+    document.body.append (probe);
+    last.observe (probe);
+    requestAnimationFrame (frame);
+  };
+  z.start = () => { z.run = { listeners: 0, frames: 0 }; requestAnimationFrame (frame); };
+  z.stop = () => { const run = z.run; z.run = null; return JSON.stringify (run); };
+  return 0;
+})())js";
+
+static void BM_ZoomRepaint (benchmark::State& state)
+{
+    withProcessor (state, [&] (PluginProcessor& processor) {
+        fixtures::EditorWindow window (processor);
+        if (! window.waitForPage() || ! fixtures::waitForPageReady (window.browser()))
+        {
+            state.SkipWithError ("the page did not load");
+            return;
+        }
+        window.evaluate (fixtures::applyPageLook);
+        window.evaluate (zoomTiming);
+        double listenersMs = 0.0, framesMs = 0.0;
+
+        for (auto _ : state)
+        {
+            if (! window.zoomTo (100))
+            {
+                state.SkipWithError ("the window did not return to 100 %");
+                break;
+            }
+            window.evaluate ("__zoomTiming.start(); 0");
+            const auto zoomed = window.zoomTo (200) && window.waitForDrawing() && window.waitForDrawing();
+            const auto run = juce::JSON::parse (window.evaluate ("__zoomTiming.stop()").toString());
+            if (! zoomed)
+            {
+                state.SkipWithError ("the window did not reach 200 %");
+                break;
+            }
+            const double listeners = run["listeners"], frames = run["frames"];
+            state.SetIterationTime ((listeners + frames) / 1000.0);
+            listenersMs += listeners;
+            framesMs += frames;
+        }
+        state.counters["listeners_ms"] = benchmark::Counter (listenersMs, benchmark::Counter::kAvgIterations);
+        state.counters["frames_ms"] = benchmark::Counter (framesMs, benchmark::Counter::kAvgIterations);
+    });
+}
+BENCHMARK (BM_ZoomRepaint)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (10)->Repetitions (3);
