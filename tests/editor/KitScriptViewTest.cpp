@@ -1,10 +1,7 @@
-#include "EditorWindow.h"
 #include "PageSuite.h"
-#include "support/FileFixtures.h"
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <tuple>
 #include <vector>
 
@@ -63,7 +60,7 @@ struct GestureLog : juce::AudioProcessorListener
     juce::String order;
 };
 
-class KitScriptViewTest : public fixtures::PageSuite
+class KitScriptViewTest : public fixtures::PageSuite<KitScriptViewTest>
 {
 protected:
     void SetUp() override
@@ -76,23 +73,6 @@ protected:
         processor->kit.history.clear();
     }
 
-    static juce::RangedAudioParameter& parameter (const juce::String& id) { return *processor->parameters.getParameter (id); }
-    static float plain (const juce::String& id) { return parameter (id).convertFrom0to1 (parameter (id).getValue()); }
-    static void setNormalised (const juce::String& id, float value) { parameter (id).setValueNotifyingHost (value); }
-    static void setPlain (const juce::String& id, float value) { setNormalised (id, parameter (id).convertTo0to1 (value)); }
-
-    // Runs page script, then lets the editor handle what it sent; a script that throws fails the test.
-    static juce::var page (const juce::String& script)
-    {
-        const auto result = window->evaluate ("try { " + script + " } catch (e) { 'thrown: ' + e + ' ' + e.stack }");
-        EXPECT_FALSE (result.toString().startsWith ("thrown")) << result.toString();
-        EXPECT_FALSE (result.isVoid()) << "the script's result never came";
-        fixtures::pumpFor (30);
-        return result;
-    }
-
-    static bool zoomTo (int zoom) { return window->zoomTo (zoom); }
-
     static juce::StringArray touches()
     {
         const auto seen = juce::JSON::parse (window->evaluate ("JSON.stringify (__t.touches)").toString());
@@ -101,19 +81,6 @@ protected:
             list.add (touch.toString());
         return list;
     }
-
-    // What the last change did was exactly one undo step: one undo takes the parameter back to
-    // `before` and leaves nothing more to undo.
-    static void expectOneUndoStep (const juce::String& id, float before)
-    {
-        auto& history = processor->kit.history;
-        ASSERT_TRUE (history.canUndo());
-        history.undo();
-        EXPECT_NEAR (plain (id), before, 1e-3f);
-        EXPECT_FALSE (history.canUndo());
-    }
-
-    static int indexOf (const juce::String& id) { return parameter (id).getParameterIndex(); }
 };
 
 // 100 px up is half the travel at any zoom, as one gesture and one undo step; a double-click

@@ -1,10 +1,12 @@
 // The look script: gives the kit's page the maker's look once the page selects it.
+import "./dropdown.mjs";
 import { checkerShadow } from "./checkerShadow.mjs";
 import { ground, groupRule } from "./ground.mjs";
 import { checkKnobOptions } from "./knobFace.mjs";
 import { lookChoice, lookSlider, lookStepper, lookToggle } from "./lookControls.mjs";
 import { lookKnob } from "./lookKnob.mjs";
 import { LOOK, checkLookName } from "./lookName.mjs";
+import "./zoomBox.mjs";
 
 // The look's styles all hang on this attribute of the root element, so the page selects the look
 // before it builds anything that the look draws.
