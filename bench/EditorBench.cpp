@@ -6,15 +6,15 @@
 // - BM_PageReady: the page's own figure, from the start of its navigation to its "velmo-ready"
 //   mark, with the editor's construction to the mark (as the benchmark sees it) reported beside
 //   it. Target: under 500 ms.
-// - BM_ZoomRepaint: the page's script time for one change from 100 to 200 %, with the ground and
-//   the checker shadow of every panel and button the page has: the kit state's listeners (the
+// - BM_ZoomRepaint: the page's script time for one change from 100 to 200 %, with everything the
+//   page draws in screen pixels (the ground, every panel, button and control and their shadows,
+//   as the page builds them at its start): the kit state's listeners (the
 //   zoom's repaints), timed in the page with performance.now() around the event's dispatch, plus
 //   each following frame's layout and resize-observer repaints (from the frame's animation
 //   callback to a resize observer made after the page's, which the frame calls last) until the
 //   window has its new size and three more frames have passed. The two shares are reported
 //   beside it. Target: under 100 ms.
 #include "editor/EditorWindow.h"
-#include "editor/PageLook.h"
 
 #include <benchmark/benchmark.h>
 
@@ -149,7 +149,6 @@ static void BM_ZoomRepaint (benchmark::State& state)
             state.SkipWithError ("the page did not load");
             return;
         }
-        window.evaluate (fixtures::applyPageLook);
         window.evaluate (zoomTiming);
         double listenersMs = 0.0, framesMs = 0.0;
 

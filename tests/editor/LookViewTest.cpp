@@ -1,6 +1,5 @@
 #include "EditorWindow.h"
 #include "PageSuite.h"
-#include "PageLook.h"
 #include "Screenshot.h"
 #include "support/FileFixtures.h"
 
@@ -100,7 +99,6 @@ protected:
         PageSuite::SetUp();
         if (HasFatalFailure())
             return;
-        window->evaluate (fixtures::applyPageLook);
         window->evaluate (pageHelpers);
     }
 

@@ -40,13 +40,19 @@ export function fillRects(context, rects, fill) {
     context.fillRect(x, y, width, height);
 }
 
+const tiles = new Map(); // "cell colour" -> a checker's tile, made once
+
 // A fill that paints `colour` on the cells of a checker (cells of `cell` screen pixels) counted
 // from the canvas's corner, wherever a rectangle is filled with it.
 export function checkerFill(context, cell, colour) {
-  const tile = document.createElement("canvas");
-  tile.width = tile.height = 2 * cell;
-  fillRects(tile.getContext("2d"), checkerTile(cell), colour);
-  return context.createPattern(tile, "repeat");
+  const key = `${cell} ${colour}`;
+  if (!tiles.has(key)) {
+    const tile = document.createElement("canvas");
+    tile.width = tile.height = 2 * cell;
+    fillRects(tile.getContext("2d"), checkerTile(cell), colour);
+    tiles.set(key, tile);
+  }
+  return context.createPattern(tiles.get(key), "repeat");
 }
 
 // paint(context, {width, height, extent, scale, cell}) draws with the element's border-box size
@@ -73,11 +79,16 @@ export function canvasOn(element, className, extent, paint) {
       };
     },
     paint: ({ width, height, left, top, extent: e }) => {
-      Object.assign(canvas.style, {
-        left: `${-left}px`, top: `${-top}px`, width: `${width + e}px`, height: `${height + e}px`,
-      });
-      canvas.width = Math.max(1, Math.round((width + e) * scale));
-      canvas.height = Math.max(1, Math.round((height + e) * scale));
+      // Only what changed is set: a canvas given its own size again is cleared and made anew.
+      const place = { left: `${-left}px`, top: `${-top}px`, width: `${width + e}px`, height: `${height + e}px` };
+      for (const [name, value] of Object.entries(place))
+        if (canvas.style[name] !== value)
+          canvas.style[name] = value;
+      const pixels = [Math.max(1, Math.round((width + e) * scale)), Math.max(1, Math.round((height + e) * scale))];
+      if (canvas.width !== pixels[0])
+        canvas.width = pixels[0];
+      if (canvas.height !== pixels[1])
+        canvas.height = pixels[1];
       const context = canvas.getContext("2d");
       context.clearRect(0, 0, canvas.width, canvas.height);
       paint(context, { width, height, extent: e, scale, cell: Math.max(1, Math.round(scale)) });

@@ -17,8 +17,8 @@ function groundTile(pitch, size, colours) {
 // The theme "grey" (this page's) names this recipe: an ink dot every 4 design pixels. Where 4
 // design pixels are a whole number of screen pixels (every zoom on 1x and 2x screens) the dots
 // repeat exactly, and one tile repeated paints tens of thousands of them at once.
-export const ground = (element) =>
-  QUV.pattern(element, {
+export function ground(element) {
+  const drawn = QUV.pattern(element, {
     draw: (context, { width, height, scale }) => {
       const grid = groundGrid({ width: element.clientWidth, height: element.clientHeight, scale });
       const pitch = 4 * scale;
@@ -30,6 +30,12 @@ export const ground = (element) =>
       fillRects(context, groundDots(grid), theme().ink);
     },
   });
+  // A new zoom may come while the window still has its old size, and the body takes the old
+  // width for a moment; a resize observer never sees a size that comes and goes between two
+  // frames, so the window's own resize repaints the ground at its final size.
+  window.addEventListener("resize", drawn.redraw);
+  return drawn;
+}
 
 export function groupRule(element) {
   element.classList.add("quv-group-rule");
