@@ -319,16 +319,13 @@ TEST_F (ToolbarViewTest, PresetNamesShowAsSavedAndALongOneStaysInsideItsBox)
 }
 
 // The edited dot follows "modified": it shows once a control leaves the preset and goes when it
-// comes back to the preset's value.
+// comes back to the preset's value (how soon: BM_EditedDotShows).
 TEST_F (ToolbarViewTest, EditedDotFollowsTheSoundAwayFromThePreset)
 {
     auto& cutoff = parameter ("cutoff");
     const float loaded = cutoff.getValue();
-    const auto started = juce::Time::getMillisecondCounterHiRes();
     cutoff.setValueNotifyingHost (loaded < 0.5f ? 0.9f : 0.1f);
     ASSERT_TRUE (barShows ([] (const juce::var& bar) { return (bool) bar["edited"]; }));
-    std::cout << "[ measured ] edited dot after " << juce::roundToInt (juce::Time::getMillisecondCounterHiRes() - started)
-              << " ms (the editor's state poll runs at 10 Hz)\n";
     cutoff.setValueNotifyingHost (loaded);
     EXPECT_TRUE (barShows ([] (const juce::var& bar) { return ! (bool) bar["edited"]; }));
 }
