@@ -1,5 +1,5 @@
-// Opening the editor, one editor per iteration on an empty patch folder. Closing is not timed.
-// Both need an X display (xvfb-run) and are skipped without one.
+// The editor in the real web view, on an empty patch folder. All need an X display (xvfb-run) and
+// are skipped without one. The first two open one editor per iteration; closing is not timed.
 // - BM_EditorOpenToPageReady: from createEditor until the page has loaded at the provider's root,
 //   the constructor's share reported beside it (JUCE blocks the message thread in it until the
 //   web view's child process has made its window). Target: a median under 1 s on an idle machine.
@@ -14,6 +14,11 @@
 //   callback to a resize observer made after the page's, which the frame calls last) until the
 //   window has its new size and three more frames have passed. The two shares are reported
 //   beside it. Target: under 100 ms.
+// - BM_EditedDotShows: in one editor, from a control turned away from the loaded preset (on the
+//   message thread) to the toolbar showing the edited dot, timed by the page's own clock at the
+//   moment the dot's attribute changes, so the benchmark's polling adds nothing. The editor sends
+//   the kit state at 10 Hz, so the figure lies between the event's delivery and 100 ms more.
+//   Target: within 100 ms.
 #include "editor/EditorWindow.h"
 
 #include <benchmark/benchmark.h>
@@ -81,6 +86,23 @@ void openEditors (benchmark::State& state, const char* counterName, Measure meas
         state.counters[counterName] = benchmark::Counter (counterSeconds, benchmark::Counter::kAvgIterations);
     });
 }
+
+// Milliseconds since the epoch, the page's clock (performance.timeOrigin + performance.now()).
+double epochMs()
+{
+    return std::chrono::duration<double, std::milli> (std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+// Notes the page's time at which the edited dot first shows after window.__dot is cleared.
+const char* const watchDot = R"js((() => {
+  const dot = document.querySelector (".quv-edited");
+  window.__dot = null;
+  new MutationObserver (() => {
+    if (! dot.hidden && window.__dot === null)
+      window.__dot = performance.timeOrigin + performance.now();
+  }).observe (dot, { attributes: true });
+  return 0;
+})())js";
 } // namespace
 
 static void BM_EditorOpenToPageReady (benchmark::State& state)
@@ -177,3 +199,36 @@ static void BM_ZoomRepaint (benchmark::State& state)
     });
 }
 BENCHMARK (BM_ZoomRepaint)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (10)->Repetitions (3);
+
+static void BM_EditedDotShows (benchmark::State& state)
+{
+    withProcessor (state, [&] (PluginProcessor& processor) {
+        fixtures::EditorWindow window (processor);
+        if (! window.waitForPage() || ! fixtures::waitForPageReady (window.browser()))
+        {
+            state.SkipWithError ("the page did not load");
+            return;
+        }
+        window.evaluate (watchDot);
+        auto& cutoff = *processor.parameters.getParameter ("cutoff");
+        const auto preset = processor.kit.manager.list().front().name;
+
+        for (auto _ : state)
+        {
+            processor.kit.manager.load (preset);
+            const bool clean = fixtures::pumpUntil ([&] {
+                return window.evaluate ("document.querySelector ('.quv-edited').hidden").equals (true);
+            }, 5000);
+            window.evaluate ("window.__dot = null; 0");
+            const auto changed = epochMs();
+            cutoff.setValueNotifyingHost (cutoff.getValue() < 0.5f ? 0.9f : 0.1f);
+            if (! clean || ! fixtures::pumpUntil ([&] { return window.evaluate ("window.__dot !== null").equals (true); }, 5000))
+            {
+                state.SkipWithError ("the edited dot never changed");
+                break;
+            }
+            state.SetIterationTime (((double) window.evaluate ("window.__dot") - changed) / 1000.0);
+        }
+    });
+}
+BENCHMARK (BM_EditedDotShows)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (1)->Repetitions (20);

@@ -244,7 +244,8 @@ TEST_F (ToolbarViewTest, PresetMenuListsTheFactoryPresetsAndLoadsAPickAsOneUndoS
 }
 
 // Saving through the dialog writes the file and makes it the current user preset; an empty or
-// a factory name keeps the dialog open with its failure; deleting goes back to "no preset".
+// a factory name keeps the dialog open with its failure (artefact "toolbar-save-dialog");
+// deleting goes back to "no preset".
 TEST_F (ToolbarViewTest, SaveDialogSavesRefusesAndDeleteRemoves)
 {
     const auto factory = factoryNames();
@@ -269,6 +270,8 @@ TEST_F (ToolbarViewTest, SaveDialogSavesRefusesAndDeleteRemoves)
         EXPECT_EQ (shown["field"].toString(), typed);
         EXPECT_EQ (shown["toast"].toString(), "");
     }
+    EXPECT_TRUE (window->waitForDrawing());
+    fixtures::saveArtefact (fixtures::grabWindow (window->editor()), "toolbar-save-dialog");
 
     page ("__b.kit ('save-name').value = 'My Pad'; __b.kit ('save-ok').click(); 0");
     ASSERT_TRUE (barShows ([] (const juce::var& bar) { return bar["preset"] == "My Pad" && ! (bool) bar["dialog"]; }));
@@ -319,16 +322,13 @@ TEST_F (ToolbarViewTest, PresetNamesShowAsSavedAndALongOneStaysInsideItsBox)
 }
 
 // The edited dot follows "modified": it shows once a control leaves the preset and goes when it
-// comes back to the preset's value.
+// comes back to the preset's value (how soon: BM_EditedDotShows).
 TEST_F (ToolbarViewTest, EditedDotFollowsTheSoundAwayFromThePreset)
 {
     auto& cutoff = parameter ("cutoff");
     const float loaded = cutoff.getValue();
-    const auto started = juce::Time::getMillisecondCounterHiRes();
     cutoff.setValueNotifyingHost (loaded < 0.5f ? 0.9f : 0.1f);
     ASSERT_TRUE (barShows ([] (const juce::var& bar) { return (bool) bar["edited"]; }));
-    std::cout << "[ measured ] edited dot after " << juce::roundToInt (juce::Time::getMillisecondCounterHiRes() - started)
-              << " ms (the editor's state poll runs at 10 Hz)\n";
     cutoff.setValueNotifyingHost (loaded);
     EXPECT_TRUE (barShows ([] (const juce::var& bar) { return ! (bool) bar["edited"]; }));
 }

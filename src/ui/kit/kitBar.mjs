@@ -15,14 +15,19 @@ const nameClickListeners = [];
 
 export const onNameClick = (fn) => nameClickListeners.push(fn);
 
-// A flex row of buttons in parent: [text, role, title, onClick] each; the buttons in order.
-function cluster(parent, buttons) {
+// A flex row of buttons in parent, each [text, role, title, onClick] or an element of its own;
+// the row's elements in order.
+function cluster(parent, entries) {
   const row = part(parent, "div", "quv-bar-cluster");
-  return buttons.map(([text, role, title, onClick]) => {
-    const button = newButton(text, { role, title });
-    button.addEventListener("click", onClick);
-    row.append(button);
-    return button;
+  return entries.map((entry) => {
+    let element = entry;
+    if (Array.isArray(entry)) {
+      const [text, role, title, onClick] = entry;
+      element = newButton(text, { role, title });
+      element.addEventListener("click", onClick);
+    }
+    row.append(element);
+    return element;
   });
 }
 
@@ -60,13 +65,12 @@ export function kitBar(container, { name, action: pluginAction } = {}) {
   window.QUV.checkerShadow(container, { shape: "square" });
 
   const left = part(container, "div", "quv-bar-side quv-bar-left");
-  const presetsRow = part(left, "div", "quv-bar-cluster");
   const preset = presetBox();
-  const [prev, next] = cluster(presetsRow, [
+  cluster(left, [
     ["<", "prev", "previous preset", () => action("quv_stepPreset", -1)],
+    preset.box,
     [">", "next", "next preset", () => action("quv_stepPreset", 1)],
   ]);
-  presetsRow.replaceChildren(prev, preset.box, next);
   const [, remove] = cluster(left, [
     ["save", "save", "save as a user preset", () => openSaveDialog(state?.current || "")],
     ["delete", "delete", "delete this user preset", () => {
