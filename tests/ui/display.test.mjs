@@ -17,7 +17,8 @@ const outline = (fields = {}, level = 0.1) => ({
 });
 const loop25to75 = { start: 0, loopStart: 25, loopEnd: 75, xfade: 40 };
 
-// A canvas that keeps one letter per screen pixel: what a fill leaves, with its patterns.
+// A canvas that keeps one letter per screen pixel: what fills (with repeated patterns) and
+// copies leave.
 function pixelCanvas(width, height) {
   const pixels = Array.from({ length: height }, () => Array(width).fill("."));
   const context = {
@@ -26,13 +27,20 @@ function pixelCanvas(width, height) {
       for (let y = Math.max(0, y0); y < Math.min(y0 + h, height); y++)
         for (let x = Math.max(0, x0); x < Math.min(x0 + w, width); x++) {
           const style = this.fillStyle;
-          const colour = typeof style === "string" ? style
-            : style.tile.pixels[mod(y - style.at.f, style.tile.pixels.length)][mod(x - style.at.e, style.tile.pixels[0].length)];
+          const colour = typeof style === "string" ? style : style.pixels[y % style.pixels.length][x % style.pixels[0].length];
           if (colour !== ".")
             pixels[y][x] = colour;
         }
     },
-    createPattern: (tile) => ({ tile: tile.getContext(), setTransform(at) { this.at = at; } }),
+    createPattern: (tile) => tile.getContext(),
+    drawImage(source, sx, sy, w, h, dx, dy) {
+      for (let y = 0; y < h; y++)
+        for (let x = 0; x < w; x++) {
+          const colour = source.getContext().pixels[sy + y][sx + x];
+          if (colour !== "." && dy + y < height && dx + x < width)
+            pixels[dy + y][dx + x] = colour;
+        }
+    },
     // Strokes blend at their edges; what they cover is not checked here.
     save() {}, restore() {}, beginPath() {}, moveTo() {}, lineTo() {}, stroke() {}, setLineDash() {},
   };

@@ -51,6 +51,8 @@ export class Display {
   arrival = 0;
   // The handle being dragged: {kind, handle, anchor: {x, value}, fine, lastX}.
   drag = null;
+  // The checkers' sheets, kept between drawings.
+  #sheets = new Map();
   #pending = 0;
 
   // elements: {vstat, phc, vlab, vax, capr}; views: view name -> its drawing.
@@ -69,7 +71,7 @@ export class Display {
   }
 
   drawingOn(context, scale) {
-    return new Drawing(context, scale, this.colours, makeCanvas);
+    return new Drawing(context, scale, this.colours, makeCanvas, this.#sheets);
   }
 
   // Draws the view now (the panels' redraw already comes once per animation frame).
