@@ -63,12 +63,11 @@ struct GestureLog : juce::AudioProcessorListener
 class KitScriptViewTest : public fixtures::PageSuite<KitScriptViewTest>
 {
 protected:
-    static void SetUpTestSuite() { openPage(); }
-    static void TearDownTestSuite() { closePage(); }
-
     void SetUp() override
     {
-        ASSERT_TRUE (ready) << "the page never marked itself ready";
+        PageSuite::SetUp();
+        if (HasFatalFailure())
+            return;
         window->evaluate (pageHelpers);
         window->evaluate ("__t.touches.length = 0; 0");
         processor->kit.history.clear();

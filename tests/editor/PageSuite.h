@@ -11,11 +11,18 @@
 namespace fixtures
 {
 // One editor for a whole suite of tests on the page in the real web view, over a processor on a
-// patch folder of its own. Suite is the test class itself, so that every suite has its own.
+// patch folder of its own (a web view takes seconds to start). Suite is the test class itself, so
+// that every suite has its own. By default the folder stays empty; a suite that needs patches
+// opens the page itself from its own SetUpTestSuite.
 template <typename Suite>
 class PageSuite : public ::testing::Test
 {
 protected:
+    static void SetUpTestSuite() { openPage(); }
+    static void TearDownTestSuite() { closePage(); }
+
+    void SetUp() override { ASSERT_TRUE (ready) << "the page never marked itself ready"; }
+
     // Opens the editor once the folder is filled (fill may install patches; false stops) and
     // `prepare` has readied the processor; `ready` tells whether the page marked itself ready.
     static void openPage (const std::function<bool (const juce::File&)>& fill = {},
@@ -35,7 +42,8 @@ protected:
     static void closePage()
     {
         window.reset();
-        processor->kit.manager.userDirectory().deleteRecursively();
+        if (processor != nullptr)
+            processor->kit.manager.userDirectory().deleteRecursively();
         processor.reset();
         patches.reset();
     }
@@ -56,18 +64,7 @@ protected:
         return result;
     }
 
-    // Sets the kit's zoom and waits until the window has its new size and has settled.
-    static bool zoomTo (int zoom)
-    {
-        window->call ("quv_setZoom", "[" + juce::String (zoom) + "]");
-        const auto transform = zoom == 100 ? juce::String() : "scale(" + juce::String (zoom / 100.0) + ")";
-        const auto sized = pumpUntil ([&] {
-            return window->evaluate ("innerWidth").toString().getIntValue() == 936 * zoom / 100
-                && window->evaluate ("document.body.style.transform").toString() == transform;
-        }, 5000);
-        pumpFor (200);
-        return sized;
-    }
+    static bool zoomTo (int zoom) { return window->zoomTo (zoom); }
 
     // What the last change did was exactly one undo step: one undo takes the parameter back to
     // `before` and leaves nothing more to undo.

@@ -63,9 +63,8 @@ describe("order", () => {
       assert.equal(typeof context.window.Juce[name], "function", name);
   });
 
-  // The plug-in script builds on the window's elements, so what it does is seen in the real web
-  // view (the look selected, the ready mark); here the kit and the look run alone.
-  test("the kit, the look and the plug-in script are strict functions; the kit and the look publish QUV", () => {
+  // The plug-in script needs the whole window; the real web view runs it (PageViewTest).
+  test("the kit, the look and the plug-in script are strict functions; the kit and the look publish QUV and select the look", () => {
     for (const script of scripts.slice(1))
       assert.match(script, /^\n\(function \(\) \{\n"use strict";\n[\s\S]*\n\}\)\(\);\n$/);
 
@@ -78,10 +77,13 @@ describe("order", () => {
     });
     context.window = context;
     for (const script of scripts.slice(1, 3)) vm.runInContext(script, context);
-    assert.deepEqual(Object.keys(context.QUV).sort(), ["action", "call", "choice", "knob", "look", "onEvent", "onKitState",
-      "onUserTouch", "onZoom", "param", "pattern", "revealPresets", "revealPresetsLabel", "slider", "stepper", "toggle"]);
+    assert.deepEqual(Object.keys(context.QUV).sort(), ["action", "call", "checkerShadow", "choice", "dropdown", "ground", "groupRule", "kitBar",
+      "knob", "look", "menu", "onEvent", "onKitMessage", "onKitState", "onNameClick", "onUserTouch", "onZoom", "param", "pattern",
+      "revealPresets", "revealPresetsLabel", "slider", "stepper", "toggle", "versionLabel", "zoom"]);
     for (const listener of ["backend quv_kitState", "document DOMContentLoaded", "window resize", "window pagehide"])
       assert.ok(listeners.includes(listener), listener);
+    context.QUV.look("morvask");
+    assert.equal(context.document.documentElement.dataset.quvLook, "morvask");
   });
 });
 
