@@ -1,6 +1,8 @@
 // The display in the real web view at 200 %, over a processor on the demo patches; each needs an
 // X display (xvfb-run) and is skipped without one. The page's requestAnimationFrame is wrapped so
-// that every animation frame's callbacks are timed together in the page.
+// that every animation frame's callbacks are timed together in the page. The page's clock
+// (performance.now) counts whole milliseconds in this web view, so each frame's cost is a whole
+// number of ms; their mean (the Time column) is finer than that.
 // - BM_DisplayFrame/a: 24 notes held on both layers (48 heads) with the editor's 30 Hz events;
 //   one iteration per animation frame, its cost the frame's callbacks (the overlay's playheads).
 //   Median and 95th percentile as counters. Target: under 4 ms.
