@@ -65,6 +65,10 @@ describe("layer view", () => {
     assert.deepEqual([plan.s, plan.e, plan.crossfade, plan.lx0, plan.lx1, plan.endRamp, plan.startRamp], [24000, 72000, 9600, 146, 438, 380, 88]);
     assert.equal(plan.reading, "layer a \u00b7 dusk \u00b7 loop 0.50 - 1.50 s \u00b7 xfade 200 ms \u00b7 start 0.0 %");
     assert.deepEqual(plan.points, { start: [5, 4], loopStart: [152, 115], loopEnd: [432, 115] });
+    // A rate of 0 or one that isn't a number counts 48 kHz; the length falls back to the loop end.
+    for (const fields of [{ fileRate: 0 }, { fileRate: "96000" }, { frames: null, loopEnd: 96000 }])
+      assert.equal(layerPlan("a", outline(fields), loop25to75).reading, plan.reading, JSON.stringify(fields));
+    assert.match(layerPlan("a", outline({ fileRate: 96000 }), loop25to75).reading, /loop 0\.25 - 0\.75 s \u00b7 xfade 100 ms/);
   });
 
   test("without a playable outline only \"no patch\" shows", () => {
