@@ -250,7 +250,10 @@ TEST_F (DisplayViewTest, PlayheadsMoveWrapAndClear)
     setPlain ("start_b", 50.0f);
     setPlain ("b_pitch", 12.0f);
     setPlain ("release", 10.0f);
-    redraw();
+    // Nothing is left to redraw the view while the heads play: the last change has reached the page,
+    // and the editor's 10 Hz tick has sent the rebuilt outline that the page already asked for.
+    ASSERT_TRUE (pumpUntil ([] { return (bool) window->evaluate ("Juce.getSliderState ('release').getScaledValue() === 10"); }, 2000));
+    pumpFor (300);
     page (R"js(
         const w = __d.w = { frames: [], events: 0, first: 0, reads: 0, inFrame: false, undo: [] };
         window.__JUCE__.backend.addEventListener ("velmo_playheads", (p) => {
