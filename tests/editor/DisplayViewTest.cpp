@@ -117,8 +117,8 @@ protected:
 
     static juce::var json (const juce::String& script) { return juce::JSON::parse (page ("JSON.stringify (" + script + ")").toString()); }
 
-    // The page draws again (the panels' redraw follows the controls; an outline does too).
-    static void redraw() { page ("__d.feed (0); 0"); pumpFor (100); }
+    // The page has drawn the controls' new values (it redraws on every change).
+    static void redraw() { pumpFor (100); }
 };
 
 // The layer view draws the plug-in's outline: its loop from the controls, the reading, the time
@@ -133,6 +133,15 @@ TEST_F (DisplayViewTest, LayerViewDrawsTheRealOutline)
     EXPECT_EQ (page ("[...document.querySelectorAll ('#vax span')].map ((s) => s.textContent).join (',')").toString(),
                "0 s,1 s,2 s,3 s,4.00 s");
     EXPECT_EQ (page ("[...document.querySelectorAll ('#vlab span')].map ((s) => s.textContent).join (',')").toString(), "start,loop");
+
+    // The caption: the product line, then at least 16 pixels, then the reading cut with an ellipsis.
+    const auto caption = json (R"js((() => {
+        const [line, reading] = [document.getElementById ("cap").firstElementChild, document.getElementById ("capr")];
+        return { gap: reading.getBoundingClientRect().left - line.getBoundingClientRect().right,
+                 cut: reading.scrollWidth > reading.clientWidth, ellipsis: getComputedStyle (reading).textOverflow };
+    })())js");
+    EXPECT_GE ((double) caption["gap"], 16.0);
+    EXPECT_EQ (caption["ellipsis"].toString(), "ellipsis");
 
     // The waveform: signal columns 2 pixels wide every 3 pixels across the whole plot.
     EXPECT_TRUE ((bool) page ("__d.cells (0, 584).seen[__d.theme[1]] === true"));
@@ -183,6 +192,7 @@ TEST_F (DisplayViewTest, HandlesDragTheLoopAndTheStartAtEveryZoom)
         EXPECT_EQ (gestures.begins[start], 1);
         expectOneUndoStep ("start_a", 0.0f);
         EXPECT_TRUE (page ("__d.reading()").toString().startsWith ("layer a")) << "a drag never switches the view away";
+        EXPECT_TRUE ((bool) page ("document.getElementById ('p-a').classList.contains ('followed')"));
     }
     ASSERT_TRUE (zoomTo (100));
 }
@@ -240,7 +250,10 @@ TEST_F (DisplayViewTest, PlayheadsMoveWrapAndClear)
     setPlain ("start_b", 50.0f);
     setPlain ("b_pitch", 12.0f);
     setPlain ("release", 10.0f);
-    redraw();
+    // Nothing is left to redraw the view while the heads play: the last change has reached the page,
+    // and the editor's 10 Hz tick has sent the rebuilt outline that the page already asked for.
+    ASSERT_TRUE (pumpUntil ([] { return (bool) window->evaluate ("Juce.getSliderState ('release').getScaledValue() === 10"); }, 2000));
+    pumpFor (300);
     page (R"js(
         const w = __d.w = { frames: [], events: 0, first: 0, reads: 0, inFrame: false, undo: [] };
         window.__JUCE__.backend.addEventListener ("velmo_playheads", (p) => {

@@ -3,9 +3,12 @@
 #include "RenderThread.h"
 #include "editor/PluginEditor.h"
 #include "engine/VoiceRig.h"
+#include "support/AllocationGuard.h"
 #include "support/Hosting.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 // The whole editor's live events, with a render thread playing the processor as a host would
 // while the editor's timer runs on the message thread.
@@ -37,7 +40,12 @@ TEST_F (LiveEditorTest, EventsFollowTheSoundTickByTickAndStopWithIt)
     for (const auto* id : { "velmo_playheads", "velmo_lfo", "velmo_envelopes" })
         window.collect (id);
 
-    RenderThread renderer (processor, { 60, 64 });
+    std::atomic<size_t> allocations { 0 };
+    RenderThread renderer (processor, { 60, 64 }, [&] (const std::function<void()>& render) {
+        const AllocationGuard guard;
+        render();
+        allocations += guard.allocations() + guard.frees();
+    });
     renderer.held = true;
     ASSERT_TRUE (pumpUntil ([&] { return count (window, "velmo_playheads") > 0; }, 5000));
     ASSERT_TRUE (pumpUntil ([&] { return count (window, "velmo_envelopes") > 0; }, 5000));
@@ -104,7 +112,7 @@ TEST_F (LiveEditorTest, EventsFollowTheSoundTickByTickAndStopWithIt)
     EXPECT_EQ (4, window.collected ("velmo_playheads")[0]["heads"].size());
 
     renderer.rendering = false;
-    EXPECT_EQ (0u, renderer.allocations.load());
+    EXPECT_EQ (0u, allocations.load());
     window.close();
 }
 } // namespace

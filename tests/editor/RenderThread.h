@@ -1,22 +1,25 @@
 #pragma once
 
 #include "plugin/PluginProcessor.h"
-#include "support/AllocationGuard.h"
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 #include <vector>
 
 namespace fixtures
 {
 // Renders 512-sample blocks at about the pace of 48 kHz while `rendering` holds, starting or
-// ending the notes whenever `held` changes, and counts what the blocks allocated.
+// ending the notes whenever `held` changes.
 class RenderThread
 {
 public:
-    RenderThread (PluginProcessor& p, std::vector<int> notesToHold)
-        : processor (p), notes (std::move (notesToHold)), thread ([this] { run(); })
+    // Runs each block's rendering on the render thread, for a test that watches it.
+    using AroundBlock = std::function<void (const std::function<void()>& render)>;
+
+    RenderThread (PluginProcessor& p, std::vector<int> notesToHold, AroundBlock around = {})
+        : processor (p), notes (std::move (notesToHold)), aroundBlock (std::move (around)), thread ([this] { run(); })
     {
     }
 
@@ -27,7 +30,6 @@ public:
     }
 
     std::atomic<bool> rendering { true }, held { false };
-    std::atomic<size_t> allocations { 0 };
 
 private:
     void run()
@@ -48,14 +50,17 @@ private:
                 playing = want;
             }
 
-            const AllocationGuard guard;
-            processor.processBlock (buffer, midi);
-            allocations += guard.allocations() + guard.frees();
+            const std::function<void()> render = [&] { processor.processBlock (buffer, midi); };
+            if (aroundBlock)
+                aroundBlock (render);
+            else
+                render();
         }
     }
 
     PluginProcessor& processor;
     const std::vector<int> notes;
+    const AroundBlock aroundBlock;
     std::atomic<bool> done { false };
     std::thread thread;
 };

@@ -17,7 +17,8 @@ const outline = (fields = {}, level = 0.1) => ({
 });
 const loop25to75 = { start: 0, loopStart: 25, loopEnd: 75, xfade: 40 };
 
-// A canvas that keeps one letter per screen pixel: what a fill leaves, with its patterns.
+// A canvas that keeps one letter per screen pixel: what fills (with repeated patterns) and
+// copies leave.
 function pixelCanvas(width, height) {
   const pixels = Array.from({ length: height }, () => Array(width).fill("."));
   const context = {
@@ -26,13 +27,20 @@ function pixelCanvas(width, height) {
       for (let y = Math.max(0, y0); y < Math.min(y0 + h, height); y++)
         for (let x = Math.max(0, x0); x < Math.min(x0 + w, width); x++) {
           const style = this.fillStyle;
-          const colour = typeof style === "string" ? style
-            : style.tile.pixels[mod(y - style.at.f, style.tile.pixels.length)][mod(x - style.at.e, style.tile.pixels[0].length)];
+          const colour = typeof style === "string" ? style : style.pixels[y % style.pixels.length][x % style.pixels[0].length];
           if (colour !== ".")
             pixels[y][x] = colour;
         }
     },
-    createPattern: (tile) => ({ tile: tile.getContext(), setTransform(at) { this.at = at; } }),
+    createPattern: (tile) => tile.getContext(),
+    drawImage(source, sx, sy, w, h, dx, dy) {
+      for (let y = 0; y < h; y++)
+        for (let x = 0; x < w; x++) {
+          const colour = source.getContext().pixels[sy + y][sx + x];
+          if (colour !== "." && dy + y < height && dx + x < width)
+            pixels[dy + y][dx + x] = colour;
+        }
+    },
     // Strokes blend at their edges; what they cover is not checked here.
     save() {}, restore() {}, beginPath() {}, moveTo() {}, lineTo() {}, stroke() {}, setLineDash() {},
   };
@@ -57,6 +65,10 @@ describe("layer view", () => {
     assert.deepEqual([plan.s, plan.e, plan.crossfade, plan.lx0, plan.lx1, plan.endRamp, plan.startRamp], [24000, 72000, 9600, 146, 438, 380, 88]);
     assert.equal(plan.reading, "layer a \u00b7 dusk \u00b7 loop 0.50 - 1.50 s \u00b7 xfade 200 ms \u00b7 start 0.0 %");
     assert.deepEqual(plan.points, { start: [5, 4], loopStart: [152, 115], loopEnd: [432, 115] });
+    // A rate of 0 or one that isn't a number counts 48 kHz; the length falls back to the loop end.
+    for (const fields of [{ fileRate: 0 }, { fileRate: "96000" }, { frames: null, loopEnd: 96000 }])
+      assert.equal(layerPlan("a", outline(fields), loop25to75).reading, plan.reading, JSON.stringify(fields));
+    assert.match(layerPlan("a", outline({ fileRate: 96000 }), loop25to75).reading, /loop 0\.25 - 0\.75 s \u00b7 xfade 100 ms/);
   });
 
   test("without a playable outline only \"no patch\" shows", () => {

@@ -1,6 +1,7 @@
 // The display's frame: the view drawn on a whole-pixel pattern canvas, the overlay, the labels,
 // the axis row and the reading in the caption. The views draw; the frame keeps what they draw
 // from (the outlines, the heads, the drag in progress) and places what they collect.
+import { requestRedraw } from "../redraw.mjs";
 import { seams } from "../seams.mjs";
 import { Drawing } from "./Drawing.mjs";
 import { Overlay } from "./Overlay.mjs";
@@ -51,7 +52,8 @@ export class Display {
   arrival = 0;
   // The handle being dragged: {kind, handle, anchor: {x, value}, fine, lastX}.
   drag = null;
-  #pending = 0;
+  // The checkers' sheets, kept between drawings.
+  #sheets = new Map();
 
   // elements: {vstat, phc, vlab, vax, capr}; views: view name -> its drawing.
   constructor(elements, views) {
@@ -69,20 +71,12 @@ export class Display {
   }
 
   drawingOn(context, scale) {
-    return new Drawing(context, scale, this.colours, makeCanvas);
+    return new Drawing(context, scale, this.colours, makeCanvas, this.#sheets);
   }
 
-  // Draws the view now (the panels' redraw already comes once per animation frame).
+  // Draws the view now; the window's redraw calls this at most once per animation frame.
   draw() {
-    cancelAnimationFrame(this.#pending);
-    this.#pending = 0;
     this.pattern.redraw();
-  }
-
-  // Draws the view on the next animation frame, once however often it is asked.
-  requestDraw() {
-    if (!this.#pending)
-      this.#pending = requestAnimationFrame(() => this.draw());
   }
 
   // An outline payload; one that is missing, carries an error or names no layer is ignored.
@@ -90,7 +84,7 @@ export class Display {
     if (!payload || typeof payload !== "object" || "error" in payload || (payload.layer !== 0 && payload.layer !== 1))
       return;
     this.outlines[payload.layer] = payload;
-    this.requestDraw();
+    requestRedraw();
   }
 
   takeHeads(payload) {

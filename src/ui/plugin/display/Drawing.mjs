@@ -2,7 +2,7 @@
 // plot; `scale` is screen pixels per design pixel. Fills cover whole screen pixels: a shape from
 // x to x + w covers the screen pixels round(x * scale) .. round((x + w) * scale). Labels, ticks
 // and the reading are collected here and placed by the frame once the drawing is done.
-import { clamp } from "./plot.mjs";
+import { DH, DW, clamp } from "./plot.mjs";
 
 // The parts of the segment a..b (points [x, y]) that lie outside every square {x, y, half}, as
 // [from, to] fractions of its length, in order.
@@ -34,12 +34,13 @@ export function piecesOutside(a, b, squares) {
 
 export class Drawing {
   // colours: {screen, signal, selected, onSelected}; makeCanvas(width, height) gives a canvas for
-  // the checkers' tiles.
-  constructor(context, scale, colours, makeCanvas) {
+  // the checkers' sheets, which `sheets` keeps from one drawing to the next.
+  constructor(context, scale, colours, makeCanvas, sheets = new Map()) {
     this.context = context;
     this.scale = scale;
     this.colours = colours;
     this.makeCanvas = makeCanvas;
+    this.sheets = sheets;
     // One design pixel as a whole number of screen pixels: the checkers' cell.
     this.cell = Math.max(1, Math.round(scale));
     this.labels = [];
@@ -86,19 +87,35 @@ export class Drawing {
     const ox = this.px(origin[0]), oy = this.px(origin[1]);
     if (sx1 <= sx0 || sy1 <= sy0)
       return;
-    context.fillStyle = this.#tilePattern(colour, quarter, ox, oy);
+    const sheet = this.#sheet(colour, quarter);
     // The first row whose middle lies at or below design y.
     const rowFrom = (y) => Math.ceil((y * this.scale - oy) / cell - 0.5);
+    // Neighbouring columns with the same spans are copied as one piece.
+    let run = null;
+    // A piece of the sheet whose cells line up with the origin's, copied pixel for pixel.
+    const flush = () => {
+      for (const [ya, yb] of run.spans) {
+        const w = run.to - run.from, h = yb - ya;
+        context.drawImage(sheet, mod(run.from - ox, 2 * cell), mod(ya - oy, 2 * cell), w, h, run.from, ya, w, h);
+      }
+    };
     for (let left = ox + Math.floor((sx0 - ox) / cell) * cell; left < sx1; left += cell) {
       const from = Math.max(left, sx0), to = Math.min(left + cell, sx1);
       const middle = (from + to) / 2 / this.scale;
       const cut = squares.filter((s) => Math.abs(middle - s.x) <= s.half).map((s) => [s.y - s.half, s.y + s.half]);
-      for (const [a, b] of spansOutside(Math.max(y0, top(middle)), y1, cut)) {
-        const ya = Math.max(sy0, oy + rowFrom(a) * cell), yb = Math.min(sy1, oy + rowFrom(b) * cell);
-        if (yb > ya)
-          context.fillRect(from, ya, to - from, yb - ya);
+      const spans = spansOutside(Math.max(y0, top(middle)), y1, cut)
+        .map(([a, b]) => [Math.max(sy0, oy + rowFrom(a) * cell), Math.min(sy1, oy + rowFrom(b) * cell)])
+        .filter(([ya, yb]) => yb > ya);
+      if (run && run.to === from && spans.join() === run.spans.join())
+        run.to = to;
+      else {
+        if (run)
+          flush();
+        run = { from, to, spans };
       }
     }
+    if (run)
+      flush();
   }
 
   // A line `width` design pixels wide with round joins through the points; `dash` as [on, off]
@@ -151,20 +168,31 @@ export class Drawing {
     this.ticks.push({ x, text, align, wide });
   }
 
-  // A tile of 2 x 2 cells with the checker's filled cells, repeated from the origin.
-  #tilePattern(colour, quarter, ox, oy) {
-    const cell = this.cell;
-    const tile = this.makeCanvas(2 * cell, 2 * cell);
-    const context = tile.getContext("2d");
-    context.fillStyle = colour;
-    context.fillRect(0, 0, cell, cell);
-    if (!quarter)
-      context.fillRect(cell, cell, cell, cell);
-    const pattern = this.context.createPattern(tile, "repeat");
-    pattern.setTransform({ a: 1, b: 0, c: 0, d: 1, e: ox, f: oy });
-    return pattern;
+  // The checker over the whole plot (and two cells more each way), from cell (0, 0), painted once
+  // per colour, kind and cell size; drawing copies pieces of it, which is far quicker than filling
+  // cells or patterns.
+  #sheet(colour, quarter) {
+    const { cell } = this;
+    const width = Math.ceil(DW * this.scale) + 2 * cell, height = Math.ceil(DH * this.scale) + 2 * cell;
+    const key = `${colour} ${quarter} ${cell} ${width} ${height}`;
+    if (!this.sheets.has(key)) {
+      const tile = this.makeCanvas(2 * cell, 2 * cell);
+      const tileContext = tile.getContext("2d");
+      tileContext.fillStyle = colour;
+      tileContext.fillRect(0, 0, cell, cell);
+      if (!quarter)
+        tileContext.fillRect(cell, cell, cell, cell);
+      const sheet = this.makeCanvas(width, height);
+      const sheetContext = sheet.getContext("2d");
+      sheetContext.fillStyle = sheetContext.createPattern(tile, "repeat");
+      sheetContext.fillRect(0, 0, width, height);
+      this.sheets.set(key, sheet);
+    }
+    return this.sheets.get(key);
   }
 }
+
+const mod = (a, n) => ((a % n) + n) % n;
 
 // The parts of a..b outside the intervals cut (each [from, to]).
 function spansOutside(a, b, cut) {

@@ -1,5 +1,6 @@
 // Dragging parameters on the display: a press on a view's handle begins the parameter's gesture
 // (one undo step per drag), moves drag it, release or cancel ends it.
+import { requestRedraw } from "../redraw.mjs";
 import { plotPosition } from "./handleRules.mjs";
 
 export function attachHandles(display, plot) {
@@ -9,7 +10,7 @@ export function attachHandles(display, plot) {
       return;
     display.drag.handle.end();
     display.drag = null;
-    display.requestDraw();
+    requestRedraw();
   };
 
   plot.addEventListener("pointerdown", (event) => {
@@ -28,14 +29,14 @@ export function attachHandles(display, plot) {
     // The touch "drag" keeps the display on the view it shows.
     hit.handle.begin();
     event.preventDefault();
-    display.requestDraw();
+    requestRedraw();
   });
 
   plot.addEventListener("pointermove", (event) => {
     const { x, y } = position(event);
     if (display.drag) {
       display.view()?.dragTo(display.drag, x, event.shiftKey);
-      display.requestDraw();
+      requestRedraw();
       return;
     }
     plot.style.cursor = display.view()?.hit?.(x, y) ? "ew-resize" : "";

@@ -1,6 +1,7 @@
 // The layer view's geometry and texts, free of the DOM: where the loop, its crossfade ramps, the
 // start marker, the waveform's columns and the time axis's ticks lie for one outline and the
 // layer's controls.
+import { fmt } from "../formats.mjs";
 import { DH, DW, clamp, num } from "./plot.mjs";
 
 // The waveform: this many columns, 3 pixels apart and 2 wide, from x 0.
@@ -60,12 +61,6 @@ export function timeTicks(d) {
   return ticks;
 }
 
-// A time in ms: "850 ms", "1.50 s", "12.0 s".
-export const timeText = (ms) =>
-  ms < 999.5 ? `${Math.round(ms)} ms` : ms < 9995 ? `${(ms / 1000).toFixed(2)} s` : `${(ms / 1000).toFixed(1)} s`;
-
-const pct1 = (value) => `${value.toFixed(1)} %`;
-
 // Everything the layer view draws for view "a" or "b": null geometry ("no patch") without a
 // playable outline. controls: the layer's start, loopStart, loopEnd and xfade in percent.
 export function layerPlan(view, outline, controls) {
@@ -94,6 +89,6 @@ export function layerPlan(view, outline, controls) {
     columns: waveColumns(outline.peaks),
     ticks: timeTicks(frames / rate),
     reading: `layer ${view} \u00b7 ${name} \u00b7 loop ${(s / rate).toFixed(2)} - ${(e / rate).toFixed(2)} s`
-      + ` \u00b7 xfade ${timeText(crossfade / rate * 1000)} \u00b7 start ${pct1(start)}`,
+      + ` \u00b7 xfade ${fmt.time(crossfade / rate * 1000)} \u00b7 start ${fmt.pct1(start)}`,
   };
 }
