@@ -7,7 +7,7 @@ import { describe, test } from "node:test";
 import vm from "node:vm";
 import { assembleDocument } from "../../src/ui/tools/document.mjs";
 import { buildPage } from "../../src/ui/tools/page.mjs";
-import { html, juceFrontendDir, scripts, skeleton, styles } from "./pageFile.mjs";
+import { buildInputs, html, scripts, skeleton, styles } from "./pageFile.mjs";
 
 const require = createRequire(new URL("../../src/ui/package.json", import.meta.url));
 const sha256 = (text) => `'sha256-${createHash("sha256").update(text, "utf8").digest("base64")}'`;
@@ -70,8 +70,13 @@ describe("order", () => {
     const marks = [];
     const listeners = [];
     const listen = (where) => (name) => listeners.push(`${where} ${name}`);
+    // The plug-in script finds and draws its elements at once; here every element, list, style
+    // and drawing context is an inert stand-in that takes any use and gives another.
+    const inert = new Proxy(function () {}, { get: () => inert, apply: () => inert, set: () => true });
+    const page = { documentElement: { dataset: {} }, addEventListener: listen("document") };
     const context = vm.createContext({
-      document: { documentElement: { dataset: {} }, addEventListener: listen("document") },
+      document: new Proxy(page, { get: (target, key) => (key in target ? target[key] : inert) }),
+      getComputedStyle: () => inert,
       performance: { mark: (name) => marks.push(name) },
       addEventListener: listen("window"),
       __JUCE__: { backend: { addEventListener: listen("backend") } },
@@ -170,8 +175,8 @@ describe("theme", () => {
 });
 
 test("two builds give the built document's bytes", async () => {
-  const first = await buildPage({ juceFrontendDir });
-  const second = await buildPage({ juceFrontendDir });
+  const first = await buildPage(buildInputs);
+  const second = await buildPage(buildInputs);
   assert.equal(first.html, second.html);
   assert.equal(first.html, html);
 });
