@@ -8,6 +8,7 @@ import { presetsLabel } from "./presetsLabel.mjs";
 import { slider } from "./slider.mjs";
 import { stepper } from "./stepper.mjs";
 import { toggle } from "./toggle.mjs";
+import { toolbar } from "./toolbar.mjs";
 import { onUserTouch } from "./touch.mjs";
 import { onZoom } from "./zoom.mjs";
 
@@ -27,4 +28,5 @@ window.QUV = {
   slider,
   stepper,
   param,
+  ...toolbar,
 };

@@ -58,7 +58,7 @@ export async function buildPage({ juceFrontendDir, markSheetPng, websiteUrl }) {
   const html = assembleDocument({
     styles: [
       await read(join(UI_DIR, "kit/base.css")),
-      await read(join(UI_DIR, "look/look.css")),
+      [await read(join(UI_DIR, "look/look.css")), await read(join(UI_DIR, "look/menu.css")), await read(join(UI_DIR, "look/bar.css"))].join("\n\n"),
       theme,
       await read(join(UI_DIR, "plugin/window.css")),
     ],
