@@ -16,7 +16,7 @@ export class PatchMenus {
   build(element, layer) {
     element.dataset.quvParam = PARAM_IDS[layer];
     element.dataset.quvAction = "velmo_pick_patch velmo_step_patch";
-    const menu = QUV.menu?.(element, {
+    const menu = QUV.menu(element, {
       items: [],
       wide: true,
       placeholder: "no patch",
@@ -37,8 +37,8 @@ export class PatchMenus {
       return;
     this.menus.forEach((menu, layer) => {
       const { items, current, word, title } = layerMenu(payload, layer);
-      menu?.set(items, current);
-      menu?.setWord(word, title);
+      menu.set(items, current);
+      menu.setWord(word, title);
     });
     tell(seams.redraw);
   }
