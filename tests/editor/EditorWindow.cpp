@@ -119,6 +119,26 @@ juce::var EditorWindow::call (const juce::String& name, const juce::String& argu
     return answer;
 }
 
+bool EditorWindow::zoomTo (int zoom)
+{
+    call ("quv_setZoom", "[" + juce::String (zoom) + "]");
+    const auto transform = zoom == 100 ? juce::String() : "scale(" + juce::String (zoom / 100.0) + ")";
+    const auto sized = pumpUntil ([&] {
+        return evaluate ("innerWidth").toString().getIntValue() == 936 * zoom / 100
+            && evaluate ("document.body.style.transform").toString() == transform;
+    }, 5000);
+    pumpFor (200);
+    return sized;
+}
+
+bool EditorWindow::waitForDrawing()
+{
+    evaluate ("window.__drawn = false; requestAnimationFrame (() => requestAnimationFrame (() => window.__drawn = true)); 0");
+    const auto framed = pumpUntil ([this] { return evaluate ("window.__drawn").equals (true); });
+    pumpFor (100);
+    return framed;
+}
+
 void EditorWindow::emitFromPage (const juce::String& eventId, const juce::String& payloadJson)
 {
     // The page's events and the script's result come back through one channel in order, so the

@@ -52,6 +52,14 @@ public:
     // Sends a backend event from the page to the editor, and waits until the editor has had it.
     void emitFromPage (const juce::String& eventId, const juce::String& payloadJson);
 
+    // Sets the kit's zoom (100, 150 or 200) and waits until the window has its new size, the body
+    // its scale, and the page has settled; false after the timeout.
+    bool zoomTo (int zoom);
+
+    // Waits two animation frames after the last change (by then the web view has drawn it) and a
+    // little more for the X server to show it; false when the frames never came.
+    bool waitForDrawing();
+
     // Closes the editor now.
     void close();
 

@@ -104,18 +104,7 @@ protected:
         return result;
     }
 
-    // Sets the kit's zoom and waits until the window has its new size and has settled.
-    static bool zoomTo (int zoom)
-    {
-        window->call ("quv_setZoom", "[" + juce::String (zoom) + "]");
-        const auto transform = zoom == 100 ? juce::String() : "scale(" + juce::String (zoom / 100.0) + ")";
-        const auto sized = fixtures::pumpUntil ([&] {
-            return window->evaluate ("innerWidth").toString().getIntValue() == 936 * zoom / 100
-                && window->evaluate ("document.body.style.transform").toString() == transform;
-        }, 5000);
-        fixtures::pumpFor (200);
-        return sized;
-    }
+    static bool zoomTo (int zoom) { return window->zoomTo (zoom); }
 
     static juce::StringArray touches()
     {

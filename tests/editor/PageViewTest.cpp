@@ -137,13 +137,7 @@ TEST_F (PageViewTest, ScreenshotsShowTheGroundAndThePanels)
 {
     const auto ground = juce::Colour (0xffb5bab5), panel = juce::Colour (0xffeeefe8), ink = juce::Colours::black;
 
-    // Two animation frames after the last change, the web view has drawn it.
-    const auto drawn = [] {
-        window->evaluate ("window.__drawn = false; requestAnimationFrame (() => requestAnimationFrame (() => window.__drawn = true)); 0");
-        return fixtures::pumpUntil ([] { return window->evaluate ("window.__drawn").equals (true); }) && (fixtures::pumpFor (100), true);
-    };
-
-    ASSERT_TRUE (drawn());
+    ASSERT_TRUE (window->waitForDrawing());
     const auto at100 = fixtures::grabWindow (window->editor());
     fixtures::saveArtefact (at100, "page-100");
     ASSERT_EQ (at100.getBounds(), juce::Rectangle<int> (936, 560));
@@ -153,7 +147,7 @@ TEST_F (PageViewTest, ScreenshotsShowTheGroundAndThePanels)
     EXPECT_EQ (at100.getPixelAt (772, 380), panel) << "inside the amp panel";
 
     window->call ("quv_setZoom", "[200]");
-    ASSERT_TRUE (drawn());
+    ASSERT_TRUE (window->waitForDrawing());
     const auto at200 = fixtures::grabWindow (window->editor());
     fixtures::saveArtefact (at200, "page-200");
     window->call ("quv_setZoom", "[100]");

@@ -83,7 +83,7 @@ describe("order", () => {
     });
     context.window = context;
     for (const script of scripts.slice(1)) vm.runInContext(script, context);
-    assert.deepEqual(Object.keys(context.QUV).sort(), ["action", "call", "choice", "knob", "look", "onEvent", "onKitState",
+    assert.deepEqual(Object.keys(context.QUV).sort(), ["action", "call", "checkerShadow", "choice", "ground", "groupRule", "knob", "look", "onEvent", "onKitState",
       "onUserTouch", "onZoom", "param", "pattern", "revealPresets", "revealPresetsLabel", "slider", "stepper", "toggle"]);
     for (const listener of ["backend quv_kitState", "document DOMContentLoaded", "window resize", "window pagehide"])
       assert.ok(listeners.includes(listener), listener);

@@ -144,6 +144,7 @@ export function menu(element, options = {}) {
     drawRows();
     frame.hidden = false;
     place();
+    list.scrollTop = 0;
     reveal(active);
     box.setAttribute("aria-expanded", "true");
     openMenu = api;

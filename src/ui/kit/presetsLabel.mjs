@@ -1,9 +1,10 @@
 // The platform's words for the item that opens the presets folder.
+export const isMac = (platform, userAgent) => /mac/i.test(`${platform} ${userAgent}`);
+
 export function presetsLabel(platform, userAgent) {
-  const seen = `${platform} ${userAgent}`;
-  if (/mac/i.test(seen))
+  if (isMac(platform, userAgent))
     return "Show presets in Finder\u2026";
-  if (seen.includes("Win"))
+  if (`${platform} ${userAgent}`.includes("Win"))
     return "Show presets in Explorer\u2026";
   return "Open presets folder\u2026";
 }

@@ -1,0 +1,68 @@
+// The save dialog: a name field, its problem line, "cancel" and "ok", over a scrim. It closes
+// only on an answer without an error; a failure stays in the problem line with the typed name.
+import { part } from "./controlParts.mjs";
+import { newButton } from "./lookButton.mjs";
+import { action } from "./native.mjs";
+
+let dialog = null; // {scrim, field, problem}, once the toolbar has built it
+
+export const isDialogOpen = () => Boolean(dialog) && !dialog.scrim.hidden;
+
+export function showProblem(text) {
+  dialog.problem.textContent = text;
+  dialog.problem.hidden = !text;
+}
+
+export function openSaveDialog(currentName) {
+  showProblem("");
+  dialog.scrim.hidden = false;
+  dialog.field.value = currentName;
+  dialog.field.focus();
+  dialog.field.select();
+}
+
+function closeSaveDialog() {
+  showProblem("");
+  dialog.scrim.hidden = true;
+}
+
+async function save() {
+  const answer = await action("quv_savePreset", dialog.field.value);
+  if (answer && !answer.error)
+    closeSaveDialog();
+}
+
+export function buildSaveDialog() {
+  const scrim = part(document.body, "div", "quv-dialog-scrim");
+  scrim.hidden = true;
+  const box = part(scrim, "div", "quv-dialog");
+  box.setAttribute("role", "dialog");
+  box.setAttribute("aria-label", "save preset");
+  window.QUV.checkerShadow?.(box, { shape: "square" });
+  part(box, "div", "quv-dialog-title").textContent = "save preset";
+  const body = part(box, "div", "quv-dialog-body");
+
+  const field = part(body, "input", "quv-dialog-field");
+  field.type = "text";
+  field.placeholder = "preset name";
+  field.spellcheck = false;
+  field.dataset.quvKit = "save-name";
+  // The field's keys are the field's: never the window's shortcuts.
+  field.addEventListener("keydown", (event) => {
+    event.stopPropagation();
+    if (event.key === "Enter")
+      save();
+    else if (event.key === "Escape")
+      closeSaveDialog();
+  });
+
+  const problem = part(body, "div", "quv-dialog-error");
+  problem.hidden = true;
+  const buttons = part(body, "div", "quv-dialog-buttons");
+  const cancel = newButton("cancel", { role: "save-cancel", title: "close without saving" });
+  const ok = newButton("ok", { role: "save-ok", title: "save under this name" });
+  buttons.append(cancel, ok);
+  cancel.addEventListener("click", closeSaveDialog);
+  ok.addEventListener("click", save);
+  dialog = { scrim, field, problem };
+}

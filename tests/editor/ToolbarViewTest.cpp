@@ -1,0 +1,485 @@
+#include "EditorWindow.h"
+#include "Screenshot.h"
+#include "support/FileFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// The kit's toolbar, drawn menus, save dialog and toast in the real editor's web view, with the
+// real kit behind them and the test run's own (empty) user preset folder. The page is driven
+// with clicks and dispatched events, and through the X server's real keys where that matters.
+namespace
+{
+using fixtures::EditorWindow;
+
+// The page's side: the parts of the toolbar by role, the open list's rows, and what shows.
+const char* const pageHelpers = R"js(
+window.__b = window.__b || (() => {
+  const b = { touches: [] };
+  QUV.onUserTouch ((d) => b.touches.push (d.how + ":" + (d.paramId || "menu")));
+  b.kit = (role) => document.querySelector ('[data-quv-kit="' + role + '"]');
+  b.frame = () => [...document.querySelectorAll (".quv-menu")].find ((f) => ! f.hidden) || null;
+  // "#" before a heading, "!" after a disabled item.
+  b.rows = () => [...b.frame().querySelector (".quv-menu-list").children].map ((r) =>
+      (r.classList.contains ("quv-menu-heading") ? "#" : "") + r.textContent + (r.classList.contains ("quv-disabled") ? "!" : ""));
+  b.pick = (text) => [...b.frame().querySelectorAll (".quv-menu-item")].find ((r) => r.textContent === text).click();
+  b.key = (target, key, more) => target.dispatchEvent (new KeyboardEvent ("keydown",
+      { key, bubbles: true, cancelable: true, ...more }));
+  b.shown = (selector) => { const e = document.querySelector (selector); return !! e && ! e.hidden; };
+  b.bar = () => JSON.stringify ({
+    preset: document.querySelector (".quv-preset-name").textContent,
+    edited: b.shown (".quv-edited"),
+    remove: b.kit ("delete").disabled,
+    undo: b.kit ("undo").disabled,
+    redo: b.kit ("redo").disabled,
+    a: b.kit ("ab-a").classList.contains ("quv-on"),
+    b: b.kit ("ab-b").classList.contains ("quv-on"),
+    dialog: b.shown (".quv-dialog-scrim"),
+    field: b.kit ("save-name").value,
+    problem: b.shown (".quv-dialog-error") ? document.querySelector (".quv-dialog-error").textContent : "",
+    toast: b.shown (".quv-toast") ? document.querySelector (".quv-toast").textContent : "",
+    open: b.frame() !== null,
+  });
+  return b;
+})();
+0)js";
+
+class ToolbarViewTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        patches = std::make_unique<fixtures::TempFolder>();
+        processor = std::make_unique<PluginProcessor> (patches->get());
+        window = std::make_unique<EditorWindow> (*processor);
+        ready = window->waitForPage() && fixtures::waitForPageReady (window->browser());
+    }
+
+    static void TearDownTestSuite()
+    {
+        window.reset(); // a web view whose owner dies keeps spinning: the editor closes first
+        processor->kit.manager.userDirectory().deleteRecursively();
+        processor.reset();
+        patches.reset();
+    }
+
+    // Every test starts at 100 % on the first factory preset, with nothing open, no user presets
+    // and an empty history.
+    void SetUp() override
+    {
+        ASSERT_TRUE (ready) << "the page never marked itself ready";
+        window->evaluate (pageHelpers);
+        window->evaluate ("document.querySelectorAll ('.quv-menu').forEach ((f) => f.hidden = true);"
+                          "__b.key (__b.kit ('save-name'), 'Escape'); __b.touches.length = 0; 0");
+        processor->kit.manager.userDirectory().deleteRecursively();
+        processor->kit.manager.load (factoryNames()[0]);
+        processor->kit.history.clear();
+        ASSERT_TRUE (zoomTo (100));
+        window->evaluate ("QUV.action ('quv_kitState'); 0");
+        ASSERT_TRUE (barShows ([] (const juce::var& bar) { return bar["preset"] == factoryNames()[0]; }));
+    }
+
+    static juce::StringArray factoryNames()
+    {
+        juce::StringArray names;
+        for (const auto& info : processor->kit.manager.list())
+            if (info.factory)
+                names.add (info.name);
+        return names;
+    }
+
+    static juce::String current()
+    {
+        const juce::ScopedLock scope (processor->kit.manager.lock);
+        return processor->kit.manager.currentName;
+    }
+
+    // Runs page script, then lets the editor handle what it sent; a script that throws fails the test.
+    static juce::var page (const juce::String& script)
+    {
+        const auto result = window->evaluate ("try { " + script + " } catch (e) { 'thrown: ' + e + ' ' + e.stack }");
+        EXPECT_FALSE (result.toString().startsWith ("thrown")) << result.toString();
+        EXPECT_FALSE (result.isVoid()) << "the script's result never came";
+        fixtures::pumpFor (30);
+        return result;
+    }
+
+    static juce::var json (const juce::String& script) { return juce::JSON::parse (page (script).toString()); }
+    static juce::var bar() { return json ("__b.bar()"); }
+
+    // Waits until what the toolbar shows passes the check.
+    static bool barShows (const std::function<bool (const juce::var&)>& check, int timeoutMs = 3000)
+    {
+        return fixtures::pumpUntil ([&] { return check (bar()); }, timeoutMs);
+    }
+
+    static juce::StringArray rows()
+    {
+        juce::StringArray list;
+        const auto seen = json ("JSON.stringify (__b.rows())");
+        EXPECT_TRUE (seen.isArray()) << "no list is open";
+        for (const auto& row : *seen.getArray())
+            list.add (row.toString());
+        return list;
+    }
+
+    static bool zoomTo (int zoom)
+    {
+        window->call ("quv_setZoom", "[" + juce::String (zoom) + "]");
+        const auto transform = zoom == 100 ? juce::String() : "scale(" + juce::String (zoom / 100.0) + ")";
+        const auto sized = fixtures::pumpUntil ([&] {
+            return window->evaluate ("innerWidth").toString().getIntValue() == 936 * zoom / 100
+                && window->evaluate ("document.body.style.transform").toString() == transform;
+        }, 5000);
+        fixtures::pumpFor (200);
+        return sized;
+    }
+
+    static juce::RangedAudioParameter& parameter (const juce::String& id) { return *processor->parameters.getParameter (id); }
+
+    // The preset menu as it opens: "#" marks a heading, "!" a disabled item.
+    static juce::StringArray presetMenu()
+    {
+        page ("__b.kit ('presets').click(); 0");
+        return rows();
+    }
+
+    static inline std::unique_ptr<fixtures::TempFolder> patches;
+    static inline std::unique_ptr<PluginProcessor> processor;
+    static inline std::unique_ptr<EditorWindow> window;
+    static inline bool ready = false;
+};
+
+const juce::String revealItem = juce::String (juce::CharPointer_UTF8 ("open presets folder\xe2\x80\xa6"));
+
+// With no user presets: "factory", the 16 factory presets and the folder's item. A pick loads
+// the preset as one undo step, a factory preset can't be deleted, and the arrows step and wrap.
+TEST_F (ToolbarViewTest, PresetMenuListsTheFactoryPresetsAndLoadsAPickAsOneUndoStep)
+{
+    const auto factory = factoryNames();
+    ASSERT_EQ (factory.size(), 16);
+    auto expected = juce::StringArray ("#factory");
+    expected.addArray (factory);
+    expected.add (revealItem);
+    EXPECT_EQ (presetMenu(), expected);
+    EXPECT_EQ (page ("__b.frame().querySelector ('[data-quv-reveal-presets=\"menu-item\"]').textContent").toString(), revealItem);
+    EXPECT_EQ (page ("__b.frame().querySelector ('.quv-on').textContent").toString(), factory[0]);
+
+    page ("__b.pick (" + juce::JSON::toString (factory[2]) + "); 0");
+    ASSERT_TRUE (barShows ([&] (const juce::var& shown) { return shown["preset"] == factory[2]; }));
+    EXPECT_EQ (current(), factory[2]);
+    const auto shown = bar();
+    EXPECT_FALSE ((bool) shown["open"]);
+    EXPECT_TRUE ((bool) shown["remove"]) << "a factory preset can't be deleted";
+    EXPECT_FALSE ((bool) shown["undo"]);
+    EXPECT_TRUE ((bool) shown["redo"]);
+    EXPECT_EQ (page ("__b.touches.length").toString(), "0") << "a preset load is no touch";
+
+    auto& history = processor->kit.history;
+    ASSERT_TRUE (history.canUndo());
+    history.undo();
+    EXPECT_FALSE (history.canUndo()) << "the load was one undo step";
+    history.redo();
+
+    // "<" and ">" step and wrap at the ends of the list.
+    for (const auto& [role, from, to] : { std::tuple ("prev", 2, 1), std::tuple ("prev", 0, 15), std::tuple ("next", 15, 0) })
+    {
+        SCOPED_TRACE (role);
+        processor->kit.manager.load (factory[from]);
+        page (juce::String ("__b.kit ('") + role + "').click(); 0");
+        EXPECT_TRUE (barShows ([&] (const juce::var& bar) { return bar["preset"] == factory[to]; }));
+    }
+}
+
+// Saving through the dialog writes the file and makes it the current user preset; an empty or
+// a factory name keeps the dialog open with its failure; deleting goes back to "no preset".
+TEST_F (ToolbarViewTest, SaveDialogSavesRefusesAndDeleteRemoves)
+{
+    const auto factory = factoryNames();
+    page ("__b.kit ('save').click(); 0");
+    auto shown = bar();
+    EXPECT_TRUE ((bool) shown["dialog"]);
+    EXPECT_EQ (shown["field"].toString(), factory[0]) << "opened with the current name";
+    EXPECT_TRUE ((bool) page ("const f = __b.kit ('save-name'); document.activeElement === f && f.selectionStart === 0 "
+                              "&& f.selectionEnd === f.value.length")) << "the name focused and selected";
+
+    const auto refused = std::vector<std::pair<juce::String, juce::String>> {
+        { "", "Give the preset a name first." },
+        { factory[3], factory[3].quoted() + " is a factory preset name. Pick another." },
+    };
+    for (const auto& [typed, failure] : refused)
+    {
+        SCOPED_TRACE (typed);
+        page ("__b.kit ('save-name').value = " + juce::JSON::toString (typed) + "; __b.kit ('save-ok').click(); 0");
+        EXPECT_TRUE (barShows ([&] (const juce::var& bar) { return bar["problem"] == failure; }));
+        shown = bar();
+        EXPECT_TRUE ((bool) shown["dialog"]) << "a failed save keeps the dialog open";
+        EXPECT_EQ (shown["field"].toString(), typed);
+        EXPECT_EQ (shown["toast"].toString(), "");
+    }
+
+    page ("__b.kit ('save-name').value = 'My Pad'; __b.kit ('save-ok').click(); 0");
+    ASSERT_TRUE (barShows ([] (const juce::var& bar) { return bar["preset"] == "My Pad" && ! (bool) bar["dialog"]; }));
+    EXPECT_TRUE (processor->kit.manager.userFile ("My Pad").existsAsFile());
+    shown = bar();
+    EXPECT_FALSE ((bool) shown["remove"]) << "a user preset can be deleted";
+    EXPECT_FALSE ((bool) shown["edited"]);
+    EXPECT_EQ (shown["problem"].toString(), "");
+    const auto menu = presetMenu();
+    EXPECT_EQ (menu.indexOf ("#user"), 17);
+    EXPECT_EQ (menu[18], "My Pad");
+    EXPECT_EQ (menu.size(), 20);
+    page ("__b.key (window, 'Escape'); 0");
+
+    // Escape in the field closes the dialog and saves nothing.
+    page ("__b.kit ('save').click(); __b.kit ('save-name').value = 'Other'; __b.key (__b.kit ('save-name'), 'Escape'); 0");
+    EXPECT_FALSE ((bool) bar()["dialog"]);
+    EXPECT_FALSE (processor->kit.manager.userFile ("Other").exists());
+
+    page ("__b.kit ('delete').click(); 0");
+    ASSERT_TRUE (barShows ([] (const juce::var& bar) { return bar["preset"] == "no preset"; }));
+    EXPECT_FALSE (processor->kit.manager.userFile ("My Pad").exists());
+    EXPECT_TRUE ((bool) bar()["remove"]);
+    EXPECT_EQ (presetMenu().indexOf ("#user"), -1);
+}
+
+// A name beyond ASCII is saved, listed and shown exactly as typed.
+TEST_F (ToolbarViewTest, PresetNameBeyondAsciiIsListedAndShownExactly)
+{
+    const auto name = juce::String (juce::CharPointer_UTF8 ("D\xc3\xa9j\xc3\xa0 vu \xe2\x9c\x93"));
+    page ("__b.kit ('save').click(); __b.kit ('save-name').value = " + juce::JSON::toString (name) + "; __b.key (__b.kit ('save-name'), 'Enter'); 0");
+    ASSERT_TRUE (barShows ([&] (const juce::var& bar) { return bar["preset"] == name; }));
+    EXPECT_EQ (current(), name);
+    EXPECT_TRUE (presetMenu().contains (name));
+}
+
+// The edited dot follows "modified": it shows once a control leaves the preset and goes when it
+// comes back to the preset's value.
+TEST_F (ToolbarViewTest, EditedDotFollowsTheSoundAwayFromThePreset)
+{
+    auto& cutoff = parameter ("cutoff");
+    const float loaded = cutoff.getValue();
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    cutoff.setValueNotifyingHost (loaded < 0.5f ? 0.9f : 0.1f);
+    ASSERT_TRUE (barShows ([] (const juce::var& bar) { return (bool) bar["edited"]; }));
+    std::cout << "[ measured ] edited dot after " << juce::roundToInt (juce::Time::getMillisecondCounterHiRes() - started)
+              << " ms (the editor's state poll runs at 10 Hz)\n";
+    cutoff.setValueNotifyingHost (loaded);
+    EXPECT_TRUE (barShows ([] (const juce::var& bar) { return ! (bool) bar["edited"]; }));
+}
+
+// "undo" and "redo" follow the history; Control-Z undoes one step, Shift-Control-Z redoes it, and
+// neither does anything while a menu or the dialog is open.
+TEST_F (ToolbarViewTest, UndoRedoButtonsAndTheShortcut)
+{
+    const auto factory = factoryNames();
+    EXPECT_TRUE (barShows ([] (const juce::var& bar) { return (bool) bar["undo"] && (bool) bar["redo"]; }));
+
+    page ("__b.kit ('next').click(); 0");
+    ASSERT_TRUE (barShows ([&] (const juce::var& bar) { return bar["preset"] == factory[1] && ! (bool) bar["undo"]; }));
+    EXPECT_TRUE ((bool) bar()["redo"]);
+
+    for (const auto* blocker : { "__b.kit ('presets').click()", "__b.kit ('save').click()" })
+    {
+        SCOPED_TRACE (blocker);
+        page (juce::String (blocker) + "; __b.key (document.body, 'z', { ctrlKey: true }); 0");
+        fixtures::pumpFor (200);
+        EXPECT_EQ (current(), factory[1]);
+        EXPECT_TRUE (processor->kit.history.canUndo());
+        page ("__b.key (window, 'Escape'); __b.key (__b.kit ('save-name'), 'Escape'); 0");
+    }
+
+    // Undo brings the sound back (the preset's name stays; the sound is then edited).
+    auto& cutoff = parameter ("cutoff");
+    const auto onSecond = cutoff.getValue();
+    const auto undone = [] (const juce::var& bar) { return (bool) bar["undo"] && ! (bool) bar["redo"]; };
+    const auto redone = [] (const juce::var& bar) { return ! (bool) bar["undo"] && (bool) bar["redo"]; };
+    page ("__b.key (document.body, 'z', { ctrlKey: true }); 0");
+    ASSERT_TRUE (barShows (undone));
+    EXPECT_FALSE (processor->kit.history.canUndo());
+    EXPECT_NE (cutoff.getValue(), onSecond) << "the first preset's sound is back";
+    page ("__b.key (document.body, 'Z', { ctrlKey: true, shiftKey: true }); 0");
+    ASSERT_TRUE (barShows (redone));
+    EXPECT_EQ (cutoff.getValue(), onSecond);
+    page ("__b.kit ('undo').click(); 0");
+    EXPECT_TRUE (barShows (undone));
+    page ("__b.kit ('redo').click(); 0");
+    EXPECT_TRUE (barShows (redone));
+}
+
+// "1" and "2" switch only to the other slot; "copy" copies the settings there.
+TEST_F (ToolbarViewTest, CompareSlotsSwitchAndCopy)
+{
+    auto& cutoff = parameter ("cutoff");
+    EXPECT_TRUE (barShows ([] (const juce::var& bar) { return (bool) bar["a"] && ! (bool) bar["b"]; }));
+    page ("__b.kit ('ab-a').click(); 0");
+    fixtures::pumpFor (100);
+    EXPECT_FALSE (processor->kit.isB()) << "1 while on 1 changes nothing";
+
+    page ("__b.kit ('ab-b').click(); 0");
+    ASSERT_TRUE (barShows ([] (const juce::var& bar) { return (bool) bar["b"] && ! (bool) bar["a"]; }));
+    EXPECT_TRUE (processor->kit.isB());
+    page ("__b.kit ('ab-b').click(); 0");
+    fixtures::pumpFor (100);
+    EXPECT_TRUE (processor->kit.isB()) << "2 while on 2 changes nothing";
+    cutoff.setValueNotifyingHost (0.2f);
+
+    page ("__b.kit ('ab-a').click(); 0");
+    ASSERT_TRUE (barShows ([] (const juce::var& bar) { return (bool) bar["a"]; }));
+    const float onA = cutoff.getValue();
+    EXPECT_NE (onA, 0.2f);
+    page ("__b.kit ('copy').click(); 0");
+    fixtures::pumpFor (100);
+    page ("__b.kit ('ab-b').click(); 0");
+    ASSERT_TRUE (barShows ([] (const juce::var& bar) { return (bool) bar["b"]; }));
+    EXPECT_FLOAT_EQ (cutoff.getValue(), onA) << "copy brought 1's settings to 2";
+    page ("__b.kit ('ab-a').click(); 0");
+    EXPECT_TRUE (barShows ([] (const juce::var& bar) { return (bool) bar["a"]; }));
+}
+
+// The zoom menu sizes the window, and every list still opens right under its box at each zoom.
+// Screenshots with the preset menu open are saved at 100, 150 and 200 %.
+TEST_F (ToolbarViewTest, ZoomMenuSizesTheWindowAndListsOpenUnderTheirBoxes)
+{
+    // The name's artwork at its size, as the page draws it.
+    page ("Object.assign (document.getElementById ('name-art').style, { width: '108px', height: '24px', display: 'block' }); 0");
+    for (const int zoom : { 150, 200, 100 })
+    {
+        SCOPED_TRACE (zoom);
+        page ("__b.kit ('zoom').querySelector ('button').click(); 0");
+        EXPECT_EQ (rows(), juce::StringArray ("100 %", "150 %", "200 %"));
+        page ("__b.pick ('" + juce::String (zoom) + " %'); 0");
+        ASSERT_TRUE (fixtures::pumpUntil ([&] {
+            return window->editor().getWidth() == 936 * zoom / 100 && window->editor().getHeight() == 560 * zoom / 100
+                && window->evaluate ("innerWidth").toString().getIntValue() == 936 * zoom / 100;
+        }, 5000));
+        fixtures::pumpFor (300);
+        EXPECT_EQ (page ("__b.kit ('zoom').textContent").toString(), juce::String (zoom) + " %");
+
+        // Each list's top-left corner lies on its box's bottom-left corner, in screen pixels.
+        for (const auto* box : { "__b.kit ('presets')", "__b.kit ('zoom').querySelector ('button')" })
+        {
+            SCOPED_TRACE (box);
+            const auto corners = json (juce::String ("(() => { const box = ") + box + "; box.click();"
+                                       " const a = box.getBoundingClientRect(), f = __b.frame().getBoundingClientRect();"
+                                       " return JSON.stringify ([a.left, a.bottom, f.left, f.top]); })()");
+            ASSERT_EQ (corners.size(), 4);
+            EXPECT_NEAR ((double) corners[2], (double) corners[0], 1.0);
+            EXPECT_NEAR ((double) corners[3], (double) corners[1], 1.0);
+            page ("__b.key (window, 'Escape'); 0");
+        }
+
+        // Under the zoom the name still sits in the middle of the toolbar.
+        const auto middle = json ("(() => { const bar = __b.kit ('bar').getBoundingClientRect(), name = __b.kit ('name').getBoundingClientRect();"
+                                  " return JSON.stringify ([bar.left + bar.width / 2, name.left + name.width / 2, name.width]); })()");
+        EXPECT_NEAR ((double) middle[1], (double) middle[0], 0.01) << "the name slot is centred";
+        EXPECT_NEAR ((double) middle[2], 108.0 * zoom / 100, 0.01);
+
+        page ("__b.kit ('presets').click(); 0");
+        window->evaluate ("window.__drawn = false; requestAnimationFrame (() => requestAnimationFrame (() => window.__drawn = true)); 0");
+        fixtures::pumpUntil ([] { return window->evaluate ("window.__drawn").equals (true); });
+        fixtures::pumpFor (100);
+        fixtures::saveArtefact (fixtures::grabWindow (window->editor()), "toolbar-presets-" + juce::String (zoom));
+        page ("__b.key (window, 'Escape'); 0");
+    }
+}
+
+// The look's drop-down on "delay_div": the 14 divisions in lower case; a pick sets the choice as
+// one undo step with one touch, "pick".
+TEST_F (ToolbarViewTest, DropdownListsTheDivisionsAndAPickIsOneUndoStep)
+{
+    auto& division = parameter ("delay_div");
+    division.setValueNotifyingHost (division.convertTo0to1 (6.0f));
+    processor->kit.history.clear();
+    page (R"js(
+        const area = document.createElement ("div");
+        area.id = "bar-scratch";
+        Object.assign (area.style, { position: "fixed", left: "300px", top: "100px", width: "120px", zIndex: "1000" });
+        document.body.append (area);
+        QUV.dropdown (area, "delay_div");
+        area.querySelector (".quv-menu-box").click();
+        0)js");
+    const auto shown = json (R"js(JSON.stringify ({
+        box: document.querySelector ("#bar-scratch .quv-menu-shown").innerText,
+        rows: [...__b.frame().querySelectorAll (".quv-menu-item")].map ((r) => r.querySelector (".quv-menu-label").innerText),
+        list: __b.frame().classList.contains ("quv-dropdown-list"),
+        marks: ((area) => [area.dataset.quvParam, area.dataset.quvControl]) (document.getElementById ("bar-scratch")),
+    }))js");
+    EXPECT_EQ (shown["box"].toString(), "1/8d");
+    const juce::StringArray divisions { "1/32", "1/16t", "1/16", "1/16d", "1/8t", "1/8", "1/8d",
+                                        "1/4t", "1/4",  "1/4d",  "1/2t", "1/2",  "1/2d", "1/1" };
+    ASSERT_EQ (shown["rows"].size(), divisions.size());
+    for (int i = 0; i < divisions.size(); ++i)
+        EXPECT_EQ (shown["rows"][i].toString(), divisions[i]);
+    EXPECT_TRUE ((bool) shown["list"]);
+    EXPECT_EQ (shown["marks"][0].toString(), "delay_div");
+    EXPECT_EQ (shown["marks"][1].toString(), "dropdown");
+
+    page ("[...__b.frame().querySelectorAll ('.quv-menu-item')][8].click(); 0");
+    EXPECT_TRUE (fixtures::pumpUntil ([&] { return juce::roundToInt (division.convertFrom0to1 (division.getValue())) == 8; }, 2000));
+    EXPECT_EQ (page ("JSON.stringify (__b.touches)").toString(), "[\"pick:delay_div\"]");
+    EXPECT_EQ (page ("document.querySelector ('#bar-scratch .quv-menu-shown').innerText").toString(), "1/4");
+    auto& history = processor->kit.history;
+    ASSERT_TRUE (history.canUndo());
+    history.undo();
+    EXPECT_EQ (juce::roundToInt (division.convertFrom0to1 (division.getValue())), 6);
+    EXPECT_FALSE (history.canUndo()) << "the pick was one undo step";
+    page ("document.getElementById ('bar-scratch').remove(); 0");
+}
+
+// With no kit-message listener on the page, a refused delete shows in the toast, which hides
+// itself 4000 ms later.
+TEST_F (ToolbarViewTest, RefusedDeleteShowsInTheToastForFourSeconds)
+{
+    const auto refusal = juce::String ("Only user presets can be deleted.");
+    page ("QUV.action ('quv_deletePreset', " + juce::JSON::toString (factoryNames()[0]) + "); 0");
+    ASSERT_TRUE (barShows ([&] (const juce::var& bar) { return bar["toast"] == refusal; }));
+    fixtures::pumpFor (3000);
+    EXPECT_EQ (bar()["toast"].toString(), refusal) << "still there after 3 s";
+    EXPECT_TRUE (barShows ([] (const juce::var& bar) { return bar["toast"] == ""; }, 3000)) << "gone after 4 s";
+}
+
+// Real keys from the X server: a name typed into the field and Enter save it; Control-Z inside
+// the field never reaches the toolbar's shortcut.
+TEST_F (ToolbarViewTest, RealKeysTypeANameAndControlZStaysInTheField)
+{
+    const auto xdotool = juce::File ("/usr/bin/xdotool");
+    if (! xdotool.existsAsFile())
+        GTEST_SKIP() << "xdotool (a Debian package) is not installed";
+    // The words of one xdotool command, as separate arguments (a typed text holds blanks).
+    const auto run = [&] (juce::StringArray arguments) {
+        arguments.insert (0, xdotool.getFullPathName());
+        juce::ChildProcess child;
+        ASSERT_TRUE (child.start (arguments));
+        ASSERT_TRUE (fixtures::pumpUntil ([&] { return ! child.isRunning(); }, 10000));
+        EXPECT_EQ (child.getExitCode(), 0u) << arguments.joinIntoString (" ");
+        fixtures::pumpFor (150);
+    };
+
+    const auto factory = factoryNames();
+    page ("__b.kit ('next').click(); 0");
+    ASSERT_TRUE (barShows ([&] (const juce::var& bar) { return bar["preset"] == factory[1]; }));
+    ASSERT_TRUE (processor->kit.history.canUndo());
+
+    page ("__b.kit ('save').click(); 0");
+    const auto centre = json ("(() => { const f = __b.kit ('save-name').getBoundingClientRect();"
+                              " return JSON.stringify ([Math.round (f.left + f.width / 2), Math.round (f.top + f.height / 2)]); })()");
+    ASSERT_EQ (centre.size(), 2);
+    const auto at = window->editor().getScreenPosition() + juce::Point<int> (centre[0], centre[1]);
+    run ({ "mousemove", juce::String (at.x), juce::String (at.y), "click", "1" });
+    run ({ "key", "ctrl+a", "BackSpace" });
+    run ({ "type", "--delay", "20", "Night Keys" });
+    EXPECT_EQ (page ("__b.kit ('save-name').value").toString(), "Night Keys");
+    const auto onSecond = parameter ("cutoff").getValue();
+    run ({ "key", "ctrl+z" });
+    fixtures::pumpFor (200);
+    EXPECT_TRUE (processor->kit.history.canUndo()) << "Control-Z in the field undid a preset step";
+    EXPECT_EQ (parameter ("cutoff").getValue(), onSecond);
+    run ({ "key", "ctrl+a", "BackSpace" });
+    run ({ "type", "--delay", "20", "Night Keys" });
+    run ({ "key", "Return" });
+    EXPECT_TRUE (barShows ([] (const juce::var& bar) { return bar["preset"] == "Night Keys" && ! (bool) bar["dialog"]; }));
+    EXPECT_TRUE (processor->kit.manager.userFile ("Night Keys").existsAsFile());
+}
+} // namespace
