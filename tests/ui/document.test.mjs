@@ -63,32 +63,26 @@ describe("order", () => {
       assert.equal(typeof context.window.Juce[name], "function", name);
   });
 
-  test("the kit, the look and the plug-in script are strict functions that publish QUV, select the look and mark the page ready", () => {
+  // The plug-in script needs the whole window; the real web view runs it (PageViewTest).
+  test("the kit, the look and the plug-in script are strict functions; the kit and the look publish QUV and select the look", () => {
     for (const script of scripts.slice(1))
       assert.match(script, /^\n\(function \(\) \{\n"use strict";\n[\s\S]*\n\}\)\(\);\n$/);
 
-    const marks = [];
     const listeners = [];
     const listen = (where) => (name) => listeners.push(`${where} ${name}`);
-    // The plug-in script finds and draws its elements at once; here every element, list, style
-    // and drawing context is an inert stand-in that takes any use and gives another.
-    const inert = new Proxy(function () {}, { get: () => inert, apply: () => inert, set: () => true });
-    const page = { documentElement: { dataset: {} }, addEventListener: listen("document") };
     const context = vm.createContext({
-      document: new Proxy(page, { get: (target, key) => (key in target ? target[key] : inert) }),
-      getComputedStyle: () => inert,
-      performance: { mark: (name) => marks.push(name) },
+      document: { documentElement: { dataset: {} }, addEventListener: listen("document") },
       addEventListener: listen("window"),
       __JUCE__: { backend: { addEventListener: listen("backend") } },
     });
     context.window = context;
-    for (const script of scripts.slice(1)) vm.runInContext(script, context);
+    for (const script of scripts.slice(1, 3)) vm.runInContext(script, context);
     assert.deepEqual(Object.keys(context.QUV).sort(), ["action", "call", "checkerShadow", "choice", "ground", "groupRule", "knob", "look", "onEvent", "onKitState",
       "onUserTouch", "onZoom", "param", "pattern", "revealPresets", "revealPresetsLabel", "slider", "stepper", "toggle"]);
     for (const listener of ["backend quv_kitState", "document DOMContentLoaded", "window resize", "window pagehide"])
       assert.ok(listeners.includes(listener), listener);
+    context.QUV.look("morvask");
     assert.equal(context.document.documentElement.dataset.quvLook, "morvask");
-    assert.deepEqual(marks, ["velmo-ready"]);
   });
 });
 

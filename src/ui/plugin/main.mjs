@@ -1,10 +1,28 @@
-// The plug-in's own script, run once when the page loads.
+// The plug-in's own script, run once when the page loads, after the whole markup exists.
+import { bindControls } from "./bindings.mjs";
+import { bindFollowing, followElement } from "./followedView.mjs";
 import "./patches/index.mjs";
-QUV.look("morvask");
-QUV.kitBar(document.getElementById("toolbar"), {
-  name: document.getElementById("name-wrap"),
-  action: { name: "velmo_randomize", label: "randomize" },
-});
+import { askForStartUpAnswers } from "./startup.mjs";
+import { bindSyncSwaps } from "./syncSwaps.mjs";
+import { bindTabs } from "./tabs.mjs";
 
-// Set once per load; tests and the page's benchmark wait for it.
-performance.mark("velmo-ready");
+const $ = (id) => document.getElementById(id);
+
+QUV.look("morvask");
+QUV.ground?.(document.body);
+for (const panel of document.querySelectorAll(".pan, #aboutp"))
+  QUV.checkerShadow?.(panel, { shape: "square" });
+for (const button of document.querySelectorAll(".btn"))
+  QUV.checkerShadow?.(button, { shape: "rounded" });
+for (const rule of document.querySelectorAll(".rule"))
+  QUV.groupRule?.(rule);
+
+QUV.versionLabel?.($("cap-ver"));
+// Randomize is one gesture in the plug-in; its answer is not needed and it switches no view.
+QUV.kitBar?.($("toolbar"), { name: $("name-wrap"), action: { name: "velmo_randomize", label: "randomize" } });
+
+bindControls();
+bindSyncSwaps();
+bindTabs(followElement);
+bindFollowing();
+askForStartUpAnswers();
