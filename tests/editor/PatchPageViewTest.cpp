@@ -3,6 +3,9 @@
 #include "support/FileFixtures.h"
 #include "support/StateBlocks.h"
 
+#include "editor/WindowTexts.h"
+#include "kit/Launcher.h"
+
 #include <DemoPatches.h>
 
 #include <gtest/gtest.h>
@@ -54,6 +57,19 @@ window.__p = window.__p || (() => {
     const row = [...p.openList().querySelectorAll (".quv-menu-item")].find ((r) => r.querySelector (".quv-menu-label").textContent === label);
     row.click();
   };
+  // The mark's frames seen on animation frames for `ms`, as sheet offsets, first to last.
+  p.watchFrames = (ms) => {
+    p.frames = [];
+    const sheet = document.querySelector (".about-sheet");
+    const start = performance.now();
+    const look = (now) => {
+      p.frames.push (sheet.style.transform);
+      if (now - start < ms)
+        requestAnimationFrame (look);
+    };
+    requestAnimationFrame (look);
+  };
+  p.letterPixels = (id) => Array.from (document.getElementById (id).getContext ("2d").getImageData (0, 0, 64, 80).data).join();
   p.wheel = (element, deltaY) => element.dispatchEvent (new WheelEvent ("wheel", { bubbles: true, cancelable: true, deltaY }));
   p.bits = (canvas, size) => {
     const { width, height } = canvas;
@@ -133,6 +149,7 @@ protected:
     }
 
     static juce::String text (const juce::String& script) { return window->evaluate (script).toString(); }
+    static bool flag (const juce::String& script) { return window->evaluate (script).equals (true); }
 
     static int control (int layer)
     {
@@ -238,6 +255,13 @@ TEST_F (PatchPageViewTest, PickIsOneUndoStepAndTheOutlineFollows)
     waitUntilBoxShows (0, "bedrock");
     window->call ("quv_redo");
     EXPECT_EQ (control (0), target);
+
+    // A pick in layer b's menu makes the display follow layer b, whose letter is then lit.
+    const auto litB = text ("__p.letterPixels ('letter-b')");
+    window->evaluate ("__p.pickRow ('pm-b', 'drift'); 0");
+    waitUntilBoxShows (1, "drift");
+    EXPECT_TRUE (flag ("document.getElementById ('p-b').classList.contains ('followed')"));
+    EXPECT_NE (text ("__p.letterPixels ('letter-b')"), litB);
 }
 
 // The plug-in steps past what can't play: the failed patch and the other layer's slot.
@@ -361,5 +385,107 @@ TEST_F (PatchPageViewTest, NameArtworkIsTheNameInTheDisplayFace)
     EXPECT_EQ (width, 27);
     EXPECT_EQ (run ("((c) => [c.getAttribute ('aria-label'), c.title]) (document.getElementById ('name-art'))"),
                juce::JSON::parse (R"(["velmo24", "about velmo24"])"));
+}
+
+// The about panel opens from the toolbar's name at frame 0 and its mark moves while the letter's
+// flow holds; Escape closes it and the flow moves again.
+TEST_F (PatchPageViewTest, AboutPanelOpensFromTheNameAndEscapeClosesIt)
+{
+    const auto open = [] { return flag ("! document.getElementById ('about').classList.contains ('closed')"); };
+    EXPECT_EQ (text ("getComputedStyle (document.getElementById ('about')).visibility"), "hidden");
+    EXPECT_EQ (text ("document.querySelector ('.about-sheet').complete && document.querySelector ('.about-sheet').naturalWidth"), "1920");
+
+    window->evaluate ("document.querySelector ('.quv-bar-name').click(); __p.watchFrames (500); 0");
+    ASSERT_TRUE (open());
+    const auto lit = text ("__p.letterPixels ('letter-a')");
+    fixtures::pumpFor (700);
+    const auto frames = run ("__p.frames");
+    ASSERT_GT (frames.size(), 0);
+    EXPECT_EQ (frames[0].toString(), "translateX(0px)");
+    juce::StringArray seen;
+    for (const auto& frame : *frames.getArray())
+        seen.addIfNotAlreadyThere (frame.toString());
+    EXPECT_GE (seen.size(), 3) << seen.joinIntoString (" ");
+    EXPECT_EQ (text ("__p.letterPixels ('letter-a')"), lit) << "the letter's flow holds while the mark moves";
+
+    window->evaluate ("document.activeElement.blur(); document.querySelector ('#aboutp .about-link').focus(); "
+                      "document.dispatchEvent (new KeyboardEvent ('keydown', { key: 'Escape', bubbles: true })); 0");
+    EXPECT_FALSE (open());
+    EXPECT_EQ (text ("document.querySelector ('.about-sheet').style.transform"), "translateX(0px)");
+    EXPECT_FALSE (flag ("document.getElementById ('aboutp').contains (document.activeElement)"));
+    EXPECT_TRUE (fixtures::pumpUntil ([&] { return text ("__p.letterPixels ('letter-a')") != lit; }, 1000)) << "the flow moves again";
+
+    // A press on the scrim outside the panel closes it; one on the panel does not.
+    window->evaluate ("document.querySelector ('.quv-bar-name').click(); "
+                      "document.getElementById ('aboutp').dispatchEvent (new PointerEvent ('pointerdown', { bubbles: true })); 0");
+    EXPECT_TRUE (open());
+    window->evaluate ("document.getElementById ('about').dispatchEvent (new PointerEvent ('pointerdown', { bubbles: true })); 0");
+    EXPECT_FALSE (open());
+    window->evaluate ("document.querySelector ('.quv-bar-name').click(); document.querySelector ('#aboutp > .btn').click(); 0");
+    EXPECT_FALSE (open());
+}
+
+// The link is a button that reaches the plug-in's function once; the plug-in opens the address
+// the link shows. The version is the kit state's.
+TEST_F (PatchPageViewTest, AboutPanelsLinkOpensTheWebSiteAndItShowsTheVersion)
+{
+    juce::StringArray opened;
+    const quv::Launcher::Replacement launcher ([&] (const juce::String& target) { opened.add (target); });
+    const auto link = run ("((l) => [l.tagName, l.textContent, l.title, l.dataset.quvAction]) (document.querySelector ('.about-link'))");
+    EXPECT_EQ (link, juce::JSON::parse ("[\"BUTTON\", \"" + velmo::window::websiteUrl + "\", \"opens in your browser\", \"velmo_open_website\"]"));
+    EXPECT_EQ (text ("document.querySelectorAll ('#about a').length"), "0");
+
+    window->evaluate ("document.querySelector ('.about-link').click(); 0");
+    EXPECT_TRUE (fixtures::pumpUntil ([&] { return ! opened.isEmpty(); }, 3000));
+    fixtures::pumpFor (200);
+    EXPECT_EQ (opened, juce::StringArray { velmo::window::websiteUrl });
+    EXPECT_EQ (text ("location.href"), juce::WebBrowserComponent::getResourceProviderRoot());
+    EXPECT_EQ (text ("document.querySelector ('.about-version').textContent"), "version " + window->call ("quv_kitState")["version"].toString());
+    EXPECT_EQ (text ("document.querySelector ('.about-version').textContent"), "version 1.0.0");
+}
+
+// A refused delete is a kit message: it stands on the notice line as an error with "dismiss",
+// and the toast stays hidden.
+TEST_F (PatchPageViewTest, RefusedDeleteIsAnErrorOnTheNoticeLine)
+{
+    window->evaluate ("QUV.action ('quv_deletePreset', 'Init'); 0");
+    const auto line = [] { return run ("[document.getElementById ('notice').hidden, document.getElementById ('ntext').textContent, "
+                                       "document.getElementById ('ndis').hidden, document.getElementById ('notice').dataset.kind]"); };
+    EXPECT_TRUE (fixtures::pumpUntil ([&] { return line()[1].toString().startsWith ("error:"); }, 3000));
+    EXPECT_EQ (line(), juce::JSON::parse (R"([false, "error: only user presets can be deleted.", false, "error"])"));
+    EXPECT_EQ (text ("getComputedStyle (document.getElementById ('ntext')).color"), "rgb(255, 59, 92)");
+    EXPECT_TRUE (flag ("[...document.querySelectorAll ('.quv-toast')].every ((t) => t.hidden || getComputedStyle (t).display === 'none')"));
+
+    window->evaluate ("document.getElementById ('ndis').click(); 0");
+    EXPECT_TRUE ((bool) line()[0]) << "dismiss clears the line";
+}
+
+// For the eye: both menus open, a notice, the about panel at 100 and 200 %.
+TEST_F (PatchPageViewTest, Screenshots)
+{
+    pickFromOutside (1, slotOf ("dusk"));
+    pickFromOutside (0, slotOf (failedName) - 1);
+    for (const auto* id : { "pm-a", "pm-b" })
+    {
+        window->evaluate (juce::String ("__p.box ('") + id + "').click(); 0");
+        ASSERT_TRUE (window->waitForDrawing());
+        fixtures::saveArtefact (fixtures::grabWindow (window->editor()), juce::String ("patch-menu-") + id);
+        window->evaluate (juce::String ("__p.box ('") + id + "').click(); 0");
+    }
+    window->evaluate ("QUV.action ('quv_deletePreset', 'Init'); 0");
+    fixtures::pumpFor (300);
+    ASSERT_TRUE (window->waitForDrawing());
+    fixtures::saveArtefact (fixtures::grabWindow (window->editor()), "notice-error");
+    window->evaluate ("document.getElementById ('ndis').click(); 0");
+
+    for (const int zoom : { 100, 200 })
+    {
+        ASSERT_TRUE (window->zoomTo (zoom));
+        window->evaluate ("document.querySelector ('.quv-bar-name').click(); 0");
+        ASSERT_TRUE (window->waitForDrawing());
+        fixtures::saveArtefact (fixtures::grabWindow (window->editor()), "about-" + juce::String (zoom));
+        window->evaluate ("document.querySelector ('#aboutp > .btn').click(); 0");
+    }
+    EXPECT_TRUE (window->zoomTo (100));
 }
 } // namespace

@@ -6,7 +6,7 @@ import { describe, mock, test } from "node:test";
 import { inflateSync } from "node:zlib";
 import { zoomRecord } from "../../src/ui/kit/zoomRules.mjs";
 import { LOOP_FRAMES, LOOP_SIZE, nextFrame, sheetOffset } from "../../src/ui/plugin/patches/aboutMark.mjs";
-import { BAYER, GLYPH, bitSquares, flowCells, flowTone } from "../../src/ui/plugin/patches/flow.mjs";
+import { BAYER, GLYPH, bitSquares, flowTone, packColour, paintLitLetter } from "../../src/ui/plugin/patches/flow.mjs";
 import { NAME_ROWS, namePixel } from "../../src/ui/plugin/patches/nameRows.mjs";
 import { CLEAR_MS, NEXT_MS, NoticeQueue } from "../../src/ui/plugin/patches/NoticeQueue.mjs";
 import { kitLine } from "../../src/ui/plugin/patches/noticeText.mjs";
@@ -191,16 +191,33 @@ describe("drawn names and letters", () => {
     assert.notEqual(flowTone(10, 10, 0), flowTone(10, 10, 0.12));
   });
 
-  test("flow cells are one screen pixel per design pixel, inside the glyph's set bits only", () => {
-    for (const [scale, size, p, cell] of [[1, 16, 16, 1], [2, 16, 32, 2], [1.5, 16, 24, 24 / 16], [1, 4, 4, 1], [3, 4, 12, 3]]) {
-      const cells = flowCells(GLYPH.A, p, scale, 0.6);
-      assert.ok(cells.length > 0, `${scale}`);
-      for (const [x, y, w, h] of cells) {
-        assert.ok(Math.abs(w - cell) <= 0.5 && Math.abs(h - cell) <= 0.5, `cell ${w} x ${h} at scale ${scale}`);
-        assert.equal(GLYPH.A[Math.floor(y / p)][Math.floor(x / p)], "1");
-      }
-      assert.equal(size * scale, p);
+  test("the lit letter: flow cells of about one screen pixel per design pixel where the tone beats the dither", () => {
+    // The rule as written, cell by cell, for the painter's arithmetic to match.
+    function reference(rows, p, scale, t) {
+      const width = rows[0].length * p;
+      const pixels = new Uint32Array(width * rows.length * p);
+      const n = Math.max(1, Math.round(p / Math.max(1, Math.round(scale))));
+      const cell = p / n;
+      for (let j = 0; j < rows.length * n; ++j)
+        for (let i = 0; i < rows[0].length * n; ++i) {
+          if (rows[Math.floor(j / n)][Math.floor(i / n)] !== "1")
+            continue;
+          const lit = flowTone(((i + 0.5) * cell) / scale, ((j + 0.5) * cell) / scale, t) > (BAYER[(j % 8) * 8 + (i % 8)] + 0.5) / 64;
+          for (let y = Math.round(j * cell); y < Math.round((j + 1) * cell); ++y)
+            pixels.fill(lit ? 2 : 1, y * width + Math.round(i * cell), y * width + Math.round((i + 1) * cell));
+        }
+      return pixels;
     }
+    for (const [scale, size] of [[1, 16], [2, 16], [1.5, 16], [3, 16], [1, 4], [2, 4], [3, 4]]) {
+      const p = Math.round(size * scale);
+      for (const t of [0, 0.12, 7.2]) {
+        const pixels = new Uint32Array(4 * p * 5 * p).fill(9);
+        paintLitLetter(pixels, GLYPH.A, p, scale, t, 1, 2);
+        assert.deepEqual(pixels, reference(GLYPH.A, p, scale, t), `scale ${scale}, size ${size}, t ${t}`);
+        assert.ok(pixels.includes(1) && pixels.includes(2), "both the ground and the flow show");
+      }
+    }
+    assert.equal(packColour([0xc9, 0xa6, 0xff, 255]), 0xffffa6c9);
   });
 });
 

@@ -41,26 +41,58 @@ export function bitSquares(rows, p) {
   return squares;
 }
 
-// The lit cells of the flow over a glyph drawn with p canvas pixels per font pixel at `scale`
-// canvas pixels per design pixel: [x, y, width, height] in canvas pixels. Cells are about one
-// screen pixel per design pixel, never smaller than a canvas pixel.
-export function flowCells(rows, p, scale, t) {
+// A colour [r, g, b, a] as one pixel of a Uint32Array over canvas bytes (little-endian).
+export const packColour = ([r, g, b, a]) => (r | (g << 8) | (b << 16) | (a << 24)) >>> 0;
+
+// The tone that a dither cell's threshold asks for, as a limit on flowTone's two waves alone:
+// 0.22 + (0.5 + w) x 0.66 > (M + 0.5) / 64 exactly when w > LIMITS[M's cell].
+const LIMITS = BAYER.map((m) => ((m + 0.5) / 64 - 0.22) / (0.88 - 0.22) - 0.5);
+
+// Paints the lit letter: every set bit of the glyph (p canvas pixels per font pixel) in `ground`,
+// and over it the flow's cells in `flow` (packed colours) into `pixels`, a Uint32Array of the
+// canvas (4p x 5p). With c = max(1, round(scale)) screen pixels per design pixel a font pixel
+// holds n = max(1, round(p / c)) cells a side; a cell (column i, row j over the whole letter) is
+// lit where flowTone at its middle (in design pixels) beats its ordered-dither threshold.
+// It runs at 8 frames a second over up to 5120 cells: flowTone's waves are split by the angle
+// sums into factors of one coordinate each, taken once per row and column.
+export function paintLitLetter(pixels, rows, p, scale, t, ground, flow) {
+  const width = rows[0].length * p;
   const c = Math.max(1, Math.round(scale));
   const n = Math.max(1, Math.round(p / c));
   const cell = p / n;
-  const cells = [];
-  for (let j = 0; j < rows.length * n; ++j) {
-    for (let i = 0; i < rows[0].length * n; ++i) {
-      if (rows[Math.floor(j / n)][Math.floor(i / n)] !== "1")
+  const columns = rows[0].length * n;
+  const lines = rows.length * n;
+  const edges = Array.from({ length: Math.max(columns, lines) + 1 }, (_, k) => Math.round(k * cell));
+  const middle = (k) => ((k + 0.5) * cell) / scale;
+  // 0.25 sin(0.09 x + R(y)) with R(y) = 0.54 sin(0.05 y + 0.6 t) + t, and
+  // 0.25 cos(0.08 y + C(x)) with C(x) = 0.48 cos(0.05 x - 0.5 t) - 0.8 t.
+  const sinX = new Float64Array(columns), cosX = new Float64Array(columns);
+  const cosC = new Float64Array(columns), sinC = new Float64Array(columns);
+  for (let i = 0; i < columns; ++i) {
+    const x = middle(i);
+    const warp = 0.48 * Math.cos(0.05 * x - 0.5 * t) - 0.8 * t;
+    sinX[i] = 0.25 * Math.sin(0.09 * x);
+    cosX[i] = 0.25 * Math.cos(0.09 * x);
+    cosC[i] = Math.cos(warp);
+    sinC[i] = Math.sin(warp);
+  }
+
+  pixels.fill(0);
+  for (let j = 0; j < lines; ++j) {
+    const bits = rows[Math.floor(j / n)];
+    const y = middle(j);
+    const warp = 0.54 * Math.sin(0.05 * y + 0.6 * t) + t;
+    const cosR = Math.cos(warp), sinR = Math.sin(warp);
+    const cosY = 0.25 * Math.cos(0.08 * y), sinY = 0.25 * Math.sin(0.08 * y);
+    const limits = (j % 8) * 8;
+    for (let i = 0; i < columns; ++i) {
+      if (bits.charCodeAt(Math.floor(i / n)) !== 49) // "1"
         continue;
-      const x = ((i + 0.5) * cell) / scale;
-      const y = ((j + 0.5) * cell) / scale;
-      if (flowTone(x, y, t) > (BAYER[(j % 8) * 8 + (i % 8)] + 0.5) / 64) {
-        const left = Math.round(i * cell);
-        const top = Math.round(j * cell);
-        cells.push([left, top, Math.round((i + 1) * cell) - left, Math.round((j + 1) * cell) - top]);
-      }
+      const waves = sinX[i] * cosR + cosX[i] * sinR + cosY * cosC[i] - sinY * sinC[i];
+      const colour = waves > LIMITS[limits + (i % 8)] ? flow : ground;
+      for (let row = edges[j]; row < edges[j + 1]; ++row)
+        for (let at = row * width + edges[i], end = row * width + edges[i + 1]; at < end; ++at)
+          pixels[at] = colour;
     }
   }
-  return cells;
 }

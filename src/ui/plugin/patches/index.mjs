@@ -10,36 +10,43 @@ import { PatchMenus } from "./PatchMenus.mjs";
 const reducedMotion = window.matchMedia?.("(prefers-reduced-motion: reduce)");
 const motionAllowed = () => document.visibilityState === "visible" && !reducedMotion?.matches;
 
-const menus = new PatchMenus();
-const drawPatches = (payload) => menus.draw(payload);
-seams.patches.push(drawPatches);
-QUV.onEvent("velmo_patches", drawPatches);
+function start() {
+  const menus = new PatchMenus();
+  const drawPatches = (payload) => menus.draw(payload);
+  seams.patches.push(drawPatches);
+  QUV.onEvent("velmo_patches", drawPatches);
 
-const queue = notices();
-const takeMessages = (payload) => queue.take(payload);
-seams.messages.push(takeMessages);
-QUV.onEvent("velmo_messages", takeMessages);
-QUV.onKitMessage?.((message) => queue.kit(message));
+  const queue = notices();
+  const takeMessages = (payload) => queue.take(payload);
+  seams.messages.push(takeMessages);
+  QUV.onEvent("velmo_messages", takeMessages);
+  QUV.onKitMessage((message) => queue.kit(message));
 
-// Only one thing moves at a time: the letter's flow holds while the about panel's mark moves.
-const about = new AboutPanel(motionAllowed, () => letters.restart());
-const letters = new Letters(() => motionAllowed() && !about.isOpen());
-QUV.onNameClick?.(() => about.open());
+  // Only one thing moves at a time: the letter's flow holds while the about panel's mark moves.
+  const about = new AboutPanel(motionAllowed, () => letters.restart());
+  const letters = new Letters(() => motionAllowed() && !about.isOpen());
+  QUV.onNameClick(() => about.open());
 
-const nameArt = new NameArt();
-QUV.onZoom((record) => {
-  nameArt.draw(record.scale);
-  letters.drawAll(record.scale);
-});
-seams.viewChange.push(() => {
-  letters.drawAll();
+  const nameArt = new NameArt();
+  QUV.onZoom((record) => {
+    nameArt.draw(record.scale);
+    letters.drawAll(record.scale);
+  });
+  seams.viewChange.push(() => {
+    letters.drawAll();
+    letters.restart();
+  });
+
+  const restartMotion = () => {
+    about.restart();
+    letters.restart();
+  };
+  document.addEventListener("visibilitychange", restartMotion);
+  reducedMotion?.addEventListener?.("change", restartMotion);
   letters.restart();
-});
+}
 
-const restartMotion = () => {
-  about.restart();
-  letters.restart();
-};
-document.addEventListener("visibilitychange", restartMotion);
-reducedMotion?.addEventListener?.("change", restartMotion);
-letters.restart();
+// Imports run before the page's script selects the look and builds the toolbar, and the menus
+// are the look's: they are built once that script has run, before any answer or event can come
+// (a microtask runs before the next task).
+queueMicrotask(start);
