@@ -1,9 +1,7 @@
-#include "EditorWindow.h"
-#include "support/FileFixtures.h"
+#include "PageSuite.h"
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <tuple>
 #include <vector>
 
@@ -62,49 +60,18 @@ struct GestureLog : juce::AudioProcessorListener
     juce::String order;
 };
 
-class KitScriptViewTest : public ::testing::Test
+class KitScriptViewTest : public fixtures::PageSuite<KitScriptViewTest>
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        patches = std::make_unique<fixtures::TempFolder>();
-        processor = std::make_unique<PluginProcessor> (patches->get());
-        window = std::make_unique<EditorWindow> (*processor);
-        ready = window->waitForPage() && fixtures::waitForPageReady (window->browser());
-    }
-
-    static void TearDownTestSuite()
-    {
-        window.reset();
-        processor->kit.manager.userDirectory().deleteRecursively();
-        processor.reset();
-        patches.reset();
-    }
-
     void SetUp() override
     {
-        ASSERT_TRUE (ready) << "the page never marked itself ready";
+        PageSuite::SetUp();
+        if (HasFatalFailure())
+            return;
         window->evaluate (pageHelpers);
         window->evaluate ("__t.touches.length = 0; 0");
         processor->kit.history.clear();
     }
-
-    static juce::RangedAudioParameter& parameter (const juce::String& id) { return *processor->parameters.getParameter (id); }
-    static float plain (const juce::String& id) { return parameter (id).convertFrom0to1 (parameter (id).getValue()); }
-    static void setNormalised (const juce::String& id, float value) { parameter (id).setValueNotifyingHost (value); }
-    static void setPlain (const juce::String& id, float value) { setNormalised (id, parameter (id).convertTo0to1 (value)); }
-
-    // Runs page script, then lets the editor handle what it sent; a script that throws fails the test.
-    static juce::var page (const juce::String& script)
-    {
-        const auto result = window->evaluate ("try { " + script + " } catch (e) { 'thrown: ' + e + ' ' + e.stack }");
-        EXPECT_FALSE (result.toString().startsWith ("thrown")) << result.toString();
-        EXPECT_FALSE (result.isVoid()) << "the script's result never came";
-        fixtures::pumpFor (30);
-        return result;
-    }
-
-    static bool zoomTo (int zoom) { return window->zoomTo (zoom); }
 
     static juce::StringArray touches()
     {
@@ -114,24 +81,6 @@ protected:
             list.add (touch.toString());
         return list;
     }
-
-    // What the last change did was exactly one undo step: one undo takes the parameter back to
-    // `before` and leaves nothing more to undo.
-    static void expectOneUndoStep (const juce::String& id, float before)
-    {
-        auto& history = processor->kit.history;
-        ASSERT_TRUE (history.canUndo());
-        history.undo();
-        EXPECT_NEAR (plain (id), before, 1e-3f);
-        EXPECT_FALSE (history.canUndo());
-    }
-
-    static int indexOf (const juce::String& id) { return parameter (id).getParameterIndex(); }
-
-    static inline std::unique_ptr<fixtures::TempFolder> patches;
-    static inline std::unique_ptr<PluginProcessor> processor;
-    static inline std::unique_ptr<EditorWindow> window;
-    static inline bool ready = false;
 };
 
 // 100 px up is half the travel at any zoom, as one gesture and one undo step; a double-click

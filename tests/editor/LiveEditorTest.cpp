@@ -1,5 +1,6 @@
 #include "EditorFixtures.h"
 #include "EditorWindow.h"
+#include "RenderThread.h"
 #include "editor/PluginEditor.h"
 #include "engine/VoiceRig.h"
 #include "support/AllocationGuard.h"
@@ -8,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <thread>
 
 // The whole editor's live events, with a render thread playing the processor as a host would
 // while the editor's timer runs on the message thread.
@@ -17,52 +17,7 @@ namespace
 using fixtures::EditorWindow;
 using fixtures::pumpFor;
 using fixtures::pumpUntil;
-
-// Renders 512-sample blocks at about the pace of 48 kHz while `rendering` holds, starting or
-// ending two notes whenever `held` changes, and counts what the blocks allocated.
-class RenderThread
-{
-public:
-    explicit RenderThread (PluginProcessor& p) : processor (p), thread ([this] { run(); }) {}
-
-    ~RenderThread()
-    {
-        done = true;
-        thread.join();
-    }
-
-    std::atomic<bool> rendering { true }, held { false };
-    std::atomic<size_t> allocations { 0 };
-
-private:
-    void run()
-    {
-        juce::AudioBuffer<float> buffer (2, 512);
-        bool playing = false;
-        while (! done)
-        {
-            std::this_thread::sleep_for (std::chrono::milliseconds (10));
-            if (! rendering)
-                continue;
-
-            juce::MidiBuffer midi;
-            if (const bool want = held; want != playing)
-            {
-                for (const int note : { 60, 64 })
-                    midi.addEvent (want ? juce::MidiMessage::noteOn (1, note, 1.0f) : juce::MidiMessage::noteOff (1, note), 0);
-                playing = want;
-            }
-
-            const AllocationGuard guard;
-            processor.processBlock (buffer, midi);
-            allocations += guard.allocations() + guard.frees();
-        }
-    }
-
-    PluginProcessor& processor;
-    std::atomic<bool> done { false };
-    std::thread thread;
-};
+using fixtures::RenderThread;
 
 struct LiveEditorTest : editortest::ProcessorFixture
 {
@@ -85,7 +40,12 @@ TEST_F (LiveEditorTest, EventsFollowTheSoundTickByTickAndStopWithIt)
     for (const auto* id : { "velmo_playheads", "velmo_lfo", "velmo_envelopes" })
         window.collect (id);
 
-    RenderThread renderer (processor);
+    std::atomic<size_t> allocations { 0 };
+    RenderThread renderer (processor, { 60, 64 }, [&] (const std::function<void()>& render) {
+        const AllocationGuard guard;
+        render();
+        allocations += guard.allocations() + guard.frees();
+    });
     renderer.held = true;
     ASSERT_TRUE (pumpUntil ([&] { return count (window, "velmo_playheads") > 0; }, 5000));
     ASSERT_TRUE (pumpUntil ([&] { return count (window, "velmo_envelopes") > 0; }, 5000));
@@ -152,7 +112,7 @@ TEST_F (LiveEditorTest, EventsFollowTheSoundTickByTickAndStopWithIt)
     EXPECT_EQ (4, window.collected ("velmo_playheads")[0]["heads"].size());
 
     renderer.rendering = false;
-    EXPECT_EQ (0u, renderer.allocations.load());
+    EXPECT_EQ (0u, allocations.load());
     window.close();
 }
 } // namespace

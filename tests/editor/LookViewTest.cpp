@@ -356,22 +356,23 @@ TEST_F (LookViewTest, ScreenshotsShowExactShadowsBordersAndGround)
                 for (int x = left + depth + 1; x < right + depth; ++x)
                     expectBand (x, y);
 
-            // The border: pure ink, panel colour inside, ground (or a ground dot) outside.
+            // The border: pure ink, panel colour inside, ground (or a ground dot) outside; its top
+            // looked at near the right end, away from the tabs that stand on a tabbed panel.
             const auto border = (int) (2 * scale);
-            const int middle = (top + bottom) / 2, nearLeft = left + 8 * cell;
+            const int middle = (top + bottom) / 2, nearRight = right - 1 - 8 * cell;
             for (int k = 0; k < border; ++k)
             {
                 EXPECT_EQ (shot.getPixelAt (left + k, middle), ink);
                 EXPECT_EQ (shot.getPixelAt (right - 1 - k, middle), ink);
-                EXPECT_EQ (shot.getPixelAt (nearLeft, top + k), ink);
-                EXPECT_EQ (shot.getPixelAt (nearLeft, bottom - 1 - k), ink);
+                EXPECT_EQ (shot.getPixelAt (nearRight, top + k), ink);
+                EXPECT_EQ (shot.getPixelAt (nearRight, bottom - 1 - k), ink);
             }
             EXPECT_EQ (shot.getPixelAt (left + border, middle), panel);
             EXPECT_EQ (shot.getPixelAt (right - 1 - border, middle), panel);
-            EXPECT_EQ (shot.getPixelAt (nearLeft, top + border), panel);
-            EXPECT_EQ (shot.getPixelAt (nearLeft, bottom - 1 - border), panel);
+            EXPECT_EQ (shot.getPixelAt (nearRight, top + border), panel);
+            EXPECT_EQ (shot.getPixelAt (nearRight, bottom - 1 - border), panel);
             EXPECT_EQ (shot.getPixelAt (left - 1, middle), groundAt (left - 1, middle));
-            EXPECT_EQ (shot.getPixelAt (nearLeft, top - 1), groundAt (nearLeft, top - 1));
+            EXPECT_EQ (shot.getPixelAt (nearRight, top - 1), groundAt (nearRight, top - 1));
         }
     }
 }

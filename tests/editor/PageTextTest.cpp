@@ -34,8 +34,13 @@ class PageTextTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
+        // The page marks itself ready once the plug-in has answered its start-up questions; here
+        // each answers nothing, as a plug-in that knows nothing yet.
+        auto options = juce::WebBrowserComponent::Options {};
+        for (const auto* question : { "velmo_get_patches", "velmo_get_outline", "velmo_get_messages" })
+            options = options.withNativeFunction (question, [] (const juce::Array<juce::var>&, auto complete) { complete (juce::var()); });
         browser = std::make_unique<juce::WebBrowserComponent> (
-            juce::WebBrowserComponent::Options {}
+            options
                 .withNativeIntegrationEnabled()
                 .withResourceProvider ([] (const juce::String& path) -> std::optional<juce::WebBrowserComponent::Resource> {
                     int size = 0;

@@ -78,7 +78,8 @@ TEST_F (PageViewTest, LoadsWholeWithItsPolicyInForce)
     EXPECT_EQ (page["look"].toString(), "morvask");
     EXPECT_EQ (page["juce"].toString(), "function");
     EXPECT_EQ ((int) page["resources"], 0) << "the page fetched something";
-    EXPECT_EQ (page["caption"].toString(), juce::String (juce::CharPointer_UTF8 ("velmo24 - morvask \xc2\xb7 ")));
+    EXPECT_EQ (page["caption"].toString(), juce::String (juce::CharPointer_UTF8 ("velmo24 - morvask \xc2\xb7 "))
+                                               + window->call ("quv_kitState")["version"].toString());
 }
 TEST_F (PageViewTest, KitAndProductFunctionsAnswerAndTheKitsEventReachesItsListener)
 {

@@ -1,6 +1,5 @@
-#include "EditorWindow.h"
+#include "PageSuite.h"
 #include "Screenshot.h"
-#include "support/FileFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +10,6 @@
 // with clicks and dispatched events, and through the X server's real keys where that matters.
 namespace
 {
-using fixtures::EditorWindow;
-
 // The page's side: the parts of the toolbar by role, the open list's rows, and what shows.
 const char* const pageHelpers = R"js(
 window.__b = window.__b || (() => {
@@ -45,37 +42,23 @@ window.__b = window.__b || (() => {
 })();
 0)js";
 
-class ToolbarViewTest : public ::testing::Test
+class ToolbarViewTest : public fixtures::PageSuite<ToolbarViewTest>
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        patches = std::make_unique<fixtures::TempFolder>();
-        processor = std::make_unique<PluginProcessor> (patches->get());
-        window = std::make_unique<EditorWindow> (*processor);
-        ready = window->waitForPage() && fixtures::waitForPageReady (window->browser());
-    }
-
-    static void TearDownTestSuite()
-    {
-        window.reset(); // a web view whose owner dies keeps spinning: the editor closes first
-        processor->kit.manager.userDirectory().deleteRecursively();
-        processor.reset();
-        patches.reset();
-    }
-
     // Every test starts at 100 % on the first factory preset, with nothing open, no user presets
     // and an empty history.
     void SetUp() override
     {
         ASSERT_TRUE (ready) << "the page never marked itself ready";
         window->evaluate (pageHelpers);
+        // The name's artwork at the size the page draws it.
+        window->evaluate ("Object.assign (document.getElementById ('name-art').style, { width: '108px', height: '24px', display: 'block' }); 0");
         window->evaluate ("document.querySelectorAll ('.quv-menu').forEach ((f) => f.hidden = true);"
                           "__b.key (__b.kit ('save-name'), 'Escape'); __b.touches.length = 0; 0");
         processor->kit.manager.userDirectory().deleteRecursively();
         processor->kit.manager.load (factoryNames()[0]);
         processor->kit.history.clear();
-        ASSERT_TRUE (zoomTo (100));
+        ASSERT_TRUE (window->zoomTo (100));
         window->evaluate ("QUV.action ('quv_kitState'); 0");
         ASSERT_TRUE (barShows ([] (const juce::var& bar) { return bar["preset"] == factoryNames()[0]; }));
     }
@@ -95,16 +78,6 @@ protected:
         return processor->kit.manager.currentName;
     }
 
-    // Runs page script, then lets the editor handle what it sent; a script that throws fails the test.
-    static juce::var page (const juce::String& script)
-    {
-        const auto result = window->evaluate ("try { " + script + " } catch (e) { 'thrown: ' + e + ' ' + e.stack }");
-        EXPECT_FALSE (result.toString().startsWith ("thrown")) << result.toString();
-        EXPECT_FALSE (result.isVoid()) << "the script's result never came";
-        fixtures::pumpFor (30);
-        return result;
-    }
-
     static juce::var json (const juce::String& script) { return juce::JSON::parse (page (script).toString()); }
     static juce::var bar() { return json ("__b.bar()"); }
 
@@ -119,24 +92,11 @@ protected:
         juce::StringArray list;
         const auto seen = json ("JSON.stringify (__b.rows())");
         EXPECT_TRUE (seen.isArray()) << "no list is open";
-        for (const auto& row : *seen.getArray())
-            list.add (row.toString());
+        if (seen.isArray())
+            for (const auto& row : *seen.getArray())
+                list.add (row.toString());
         return list;
     }
-
-    static bool zoomTo (int zoom)
-    {
-        window->call ("quv_setZoom", "[" + juce::String (zoom) + "]");
-        const auto transform = zoom == 100 ? juce::String() : "scale(" + juce::String (zoom / 100.0) + ")";
-        const auto sized = fixtures::pumpUntil ([&] {
-            return window->evaluate ("innerWidth").toString().getIntValue() == 936 * zoom / 100
-                && window->evaluate ("document.body.style.transform").toString() == transform;
-        }, 5000);
-        fixtures::pumpFor (200);
-        return sized;
-    }
-
-    static juce::RangedAudioParameter& parameter (const juce::String& id) { return *processor->parameters.getParameter (id); }
 
     // The preset menu as it opens: "#" marks a heading, "!" a disabled item.
     static juce::StringArray presetMenu()
@@ -144,14 +104,105 @@ protected:
         page ("__b.kit ('presets').click(); 0");
         return rows();
     }
-
-    static inline std::unique_ptr<fixtures::TempFolder> patches;
-    static inline std::unique_ptr<PluginProcessor> processor;
-    static inline std::unique_ptr<EditorWindow> window;
-    static inline bool ready = false;
 };
 
 const juce::String revealItem = juce::String (juce::CharPointer_UTF8 ("open presets folder\xe2\x80\xa6"));
+
+// The drawn menu on its own: the arrows step to the next pickable item without wrapping (and are
+// disabled at the ends), the wheel steps, the keys move the active row with wrapping and are
+// taken before the page hears them, Enter picks, a press outside closes, only one menu is open,
+// and a list near the bottom opens above its box.
+TEST_F (ToolbarViewTest, DrawnMenuStepsMovesPicksAndCloses)
+{
+    const auto seen = json (R"js((() => {
+        const area = document.createElement ("div");
+        area.id = "menu-scratch";
+        Object.assign (area.style, { position: "fixed", left: "300px", top: "120px", width: "200px", zIndex: "1000" });
+        document.body.append (area);
+        const items = [{ heading: true, label: "Group" }, { value: 1, label: "One" },
+                       { value: 2, label: "Two", disabled: true, reason: "busy" },
+                       { value: 3, label: "Three", failed: true, reason: "gone", data: { quvMark: "x" } }, { value: 4, label: "Four" }];
+        const log = { picks: [], heard: [] };
+        window.__m = { log, items };
+        document.body.addEventListener ("keydown", (e) => log.heard.push (e.key));
+        const host = document.createElement ("div");
+        area.append (host);
+        __m.menu = QUV.menu (host, { items, current: 1, step: true, onPick: (v) => { log.picks.push (v); __m.menu.set (items, v); } });
+        __m.other = QUV.menu (area.appendChild (document.createElement ("div")), { items: [{ value: "x", label: "x" }], placeholder: "nothing" });
+        const [prev, box, next] = host.children;
+        __m.parts = { host, prev, box, next };
+        const shown = () => box.querySelector (".quv-menu-shown").textContent;
+        const states = [[shown(), prev.disabled, next.disabled]];
+        next.click();
+        states.push ([shown(), prev.disabled, next.disabled]);
+        box.dispatchEvent (new WheelEvent ("wheel", { bubbles: true, cancelable: true, deltaY: 0 }));
+        box.dispatchEvent (new WheelEvent ("wheel", { bubbles: true, cancelable: true, deltaY: 40 }));
+        states.push ([shown(), prev.disabled, next.disabled]);
+        return JSON.stringify ({ host: host.className, states, picks: log.picks, touches: __b.touches,
+                                 other: area.lastElementChild.querySelector (".quv-menu-shown").textContent });
+    })())js");
+    EXPECT_EQ (seen["host"].toString(), "quv-menu-host");
+    EXPECT_EQ (juce::JSON::toString (seen["states"], true), R"([["One", true, false], ["Three", false, false], ["Four", false, true]])");
+    EXPECT_EQ (juce::JSON::toString (seen["picks"], true), "[3, 4]");
+    EXPECT_EQ (juce::JSON::toString (seen["touches"], true), R"(["click:menu", "wheel:menu"])");
+    EXPECT_EQ (seen["other"].toString(), "nothing");
+
+    // Keys, from the current row "Four": up, up (skipping the disabled row), up (wrapping), down.
+    const auto keys = json (R"js((() => {
+        __b.touches.length = 0;
+        __m.parts.box.click();
+        const active = () => __b.frame().querySelector (".quv-active .quv-menu-label").textContent;
+        const rows = [...__b.frame().querySelectorAll (".quv-menu-item")];
+        const marks = [rows[1].querySelector (".quv-menu-reason").textContent, rows[1].classList.contains ("quv-disabled"),
+                       rows[2].querySelector (".quv-menu-reason").className, rows[2].dataset.quvMark];
+        const path = [active()];
+        for (const key of ["ArrowUp", "ArrowUp", "ArrowUp", "ArrowDown"]) {
+          __b.key (document.body, key);
+          path.push (active());
+        }
+        __b.key (document.body, "Enter");
+        return JSON.stringify ({ marks, path, open: __m.menu.isOpen(), picks: __m.log.picks, heard: __m.log.heard, touches: __b.touches });
+    })())js");
+    EXPECT_EQ (juce::JSON::toString (keys["marks"], true), R"(["busy", true, "quv-menu-reason quv-failed", "x"])");
+    EXPECT_EQ (juce::JSON::toString (keys["path"], true), R"(["Four", "Three", "One", "Four", "One"])");
+    EXPECT_FALSE ((bool) keys["open"]);
+    EXPECT_EQ (juce::JSON::toString (keys["picks"], true), "[3, 4, 1]");
+    EXPECT_EQ (juce::JSON::toString (keys["heard"], true), "[]") << "the page heard the menu's keys";
+    EXPECT_EQ (juce::JSON::toString (keys["touches"], true), R"(["pick:menu"])");
+
+    // Presses: inside the list it stays open, anywhere else it closes; one menu open at a time;
+    // a box near the bottom gets its list above it.
+    const auto presses = json (R"js((() => {
+        const press = (target) => target.dispatchEvent (new PointerEvent ("pointerdown", { bubbles: true, cancelable: true, button: 0 }));
+        const result = {};
+        __m.menu.open();
+        press (__b.frame().querySelector (".quv-menu-item"));
+        result.inside = __m.menu.isOpen();
+        press (document.getElementById ("win"));
+        result.outside = __m.menu.isOpen();
+        __m.menu.open();
+        __m.other.open();
+        result.one = [__m.menu.isOpen(), __m.other.isOpen()];
+        __m.other.close();
+        document.getElementById ("menu-scratch").style.top = "500px";
+        __m.menu.open();
+        const box = __m.parts.box.getBoundingClientRect(), list = __m.menu.frame.getBoundingClientRect();
+        result.above = [Math.round (list.bottom), Math.round (box.top)];
+        __m.menu.close();
+        __m.menu.setWord ("edited", "changed");
+        const word = __m.parts.box.querySelector (".quv-menu-word");
+        result.word = [word.hidden, word.textContent, word.title];
+        __m.menu.setWord ("");
+        result.word.push (word.hidden);
+        document.getElementById ("menu-scratch").remove();
+        return JSON.stringify (result);
+    })())js");
+    EXPECT_TRUE ((bool) presses["inside"]);
+    EXPECT_FALSE ((bool) presses["outside"]);
+    EXPECT_EQ (juce::JSON::toString (presses["one"], true), "[false, true]");
+    EXPECT_EQ ((int) presses["above"][0], (int) presses["above"][1]) << "the list ends where its box begins";
+    EXPECT_EQ (juce::JSON::toString (presses["word"], true), R"([false, "edited", "changed", true])");
+}
 
 // With no user presets: "factory", the 16 factory presets and the folder's item. A pick loads
 // the preset as one undo step, a factory preset can't be deleted, and the arrows step and wrap.
@@ -244,14 +295,27 @@ TEST_F (ToolbarViewTest, SaveDialogSavesRefusesAndDeleteRemoves)
     EXPECT_EQ (presetMenu().indexOf ("#user"), -1);
 }
 
-// A name beyond ASCII is saved, listed and shown exactly as typed.
-TEST_F (ToolbarViewTest, PresetNameBeyondAsciiIsListedAndShownExactly)
+// A name beyond ASCII is saved, listed and shown exactly as typed; a long one ends in an ellipsis
+// inside its box, which keeps its width (screenshot artefact "toolbar-long-name").
+TEST_F (ToolbarViewTest, PresetNamesShowAsSavedAndALongOneStaysInsideItsBox)
 {
-    const auto name = juce::String (juce::CharPointer_UTF8 ("D\xc3\xa9j\xc3\xa0 vu \xe2\x9c\x93"));
-    page ("__b.kit ('save').click(); __b.kit ('save-name').value = " + juce::JSON::toString (name) + "; __b.key (__b.kit ('save-name'), 'Enter'); 0");
-    ASSERT_TRUE (barShows ([&] (const juce::var& bar) { return bar["preset"] == name; }));
-    EXPECT_EQ (current(), name);
-    EXPECT_TRUE (presetMenu().contains (name));
+    const auto exotic = juce::String (juce::CharPointer_UTF8 ("D\xc3\xa9j\xc3\xa0 vu \xe2\x9c\x93"));
+    for (const auto& name : { exotic, juce::String ("A Very Long Evening Pad With Strings") })
+    {
+        SCOPED_TRACE (name);
+        page ("__b.kit ('save').click(); __b.kit ('save-name').value = " + juce::JSON::toString (name) + "; __b.key (__b.kit ('save-name'), 'Enter'); 0");
+        ASSERT_TRUE (barShows ([&] (const juce::var& bar) { return bar["preset"] == name; }));
+        EXPECT_EQ (current(), name);
+        EXPECT_TRUE (presetMenu().contains (name));
+        page ("__b.key (window, 'Escape'); 0");
+    }
+    const auto box = json ("(() => { const n = document.querySelector ('.quv-preset-name');"
+                           " return JSON.stringify ([__b.kit ('presets').offsetWidth, n.scrollWidth > n.clientWidth, getComputedStyle (n).textOverflow]); })()");
+    EXPECT_EQ ((int) box[0], 164);
+    EXPECT_TRUE ((bool) box[1]) << "the long name is cut";
+    EXPECT_EQ (box[2].toString(), "ellipsis");
+    EXPECT_TRUE (window->waitForDrawing());
+    fixtures::saveArtefact (fixtures::grabWindow (window->editor()), "toolbar-long-name");
 }
 
 // The edited dot follows "modified": it shows once a control leaves the preset and goes when it
@@ -342,8 +406,6 @@ TEST_F (ToolbarViewTest, CompareSlotsSwitchAndCopy)
 // Screenshots with the preset menu open are saved at 100, 150 and 200 %.
 TEST_F (ToolbarViewTest, ZoomMenuSizesTheWindowAndListsOpenUnderTheirBoxes)
 {
-    // The name's artwork at its size, as the page draws it.
-    page ("Object.assign (document.getElementById ('name-art').style, { width: '108px', height: '24px', display: 'block' }); 0");
     for (const int zoom : { 150, 200, 100 })
     {
         SCOPED_TRACE (zoom);
@@ -377,9 +439,7 @@ TEST_F (ToolbarViewTest, ZoomMenuSizesTheWindowAndListsOpenUnderTheirBoxes)
         EXPECT_NEAR ((double) middle[2], 108.0 * zoom / 100, 0.01);
 
         page ("__b.kit ('presets').click(); 0");
-        window->evaluate ("window.__drawn = false; requestAnimationFrame (() => requestAnimationFrame (() => window.__drawn = true)); 0");
-        fixtures::pumpUntil ([] { return window->evaluate ("window.__drawn").equals (true); });
-        fixtures::pumpFor (100);
+        EXPECT_TRUE (window->waitForDrawing());
         fixtures::saveArtefact (fixtures::grabWindow (window->editor()), "toolbar-presets-" + juce::String (zoom));
         page ("__b.key (window, 'Escape'); 0");
     }

@@ -3,6 +3,9 @@
 // toolbar's refused options.
 import assert from "node:assert/strict";
 import { describe, test } from "node:test";
+import {
+  REVEAL_PRESETS, checkAction, historyTitles, isUserPreset, messageTarget, nameSlotWidth, presetMenuItems,
+} from "../../src/ui/kit/barRules.mjs";
 import { moveActive, neighbour, placeList } from "../../src/ui/kit/menuRules.mjs";
 
 const heading = (label) => ({ heading: true, label });
@@ -50,5 +53,67 @@ describe("drawn menu", () => {
     }
     const shifted = placeList({ anchor: { left: 120.6, top: 60, bottom: 96 }, body: { left: 0.6, top: 12 }, scale: 1.5, height: 50, limit: 560 });
     assert.deepEqual(shifted, { left: 80, top: 56, above: false }, "measured from the body's corner, rounded");
+  });
+});
+
+describe("toolbar", () => {
+  test("the name slot leaves both sides the same whole width", () => {
+    // The 936-pixel window: content 888, gap 8.
+    for (const [drawn, scale, expected, what] of [
+      [190.45, 1, 192, "191 rounded up, and 888 - 16 - 191 is odd"],
+      [108, 1, 108, "the page's artwork keeps its width"],
+      [162, 1.5, 108, "measured at 150 %"],
+      [216, 2, 108, "measured at 200 %"],
+      [108.005, 1, 108, "a hair over a whole pixel is that pixel"],
+      [107.2, 1, 108, "107.2 rounds up to 108, which leaves an even width"],
+    ])
+      assert.equal(nameSlotWidth(drawn, scale, 888, 8), expected, what);
+  });
+
+  test("the preset menu shows each group under its heading only when it has presets", () => {
+    const reveal = { value: REVEAL_PRESETS, label: "open presets folder\u2026", data: { quvRevealPresets: "menu-item" } };
+    const factory = [{ name: "Init", factory: true }, { name: "Velmo", factory: true }];
+    const user = [{ name: "My Pad", factory: false }];
+    const label = "Open presets folder\u2026";
+    assert.deepEqual(presetMenuItems(factory, label), [
+      { heading: true, label: "factory" },
+      { value: "Init", label: "Init" },
+      { value: "Velmo", label: "Velmo" },
+      reveal,
+    ]);
+    assert.deepEqual(presetMenuItems([...factory, ...user], label).slice(3), [
+      { heading: true, label: "user" },
+      { value: "My Pad", label: "My Pad" },
+      reveal,
+    ]);
+    assert.deepEqual(presetMenuItems(user, label), [{ heading: true, label: "user" }, { value: "My Pad", label: "My Pad" }, reveal]);
+    assert.ok(isUserPreset([...factory, ...user], "My Pad"));
+    assert.ok(!isUserPreset([...factory, ...user], "Init"));
+    assert.ok(!isUserPreset([...factory, ...user], ""));
+  });
+
+  test("a kit message goes to the open dialog, else the page's listeners, else the toast", () => {
+    for (const [text, dialogOpen, listeners, expected] of [
+      ["", true, 1, "none"],
+      ["Only user presets can be deleted.", true, 1, "dialog"],
+      ["Only user presets can be deleted.", false, 2, "listeners"],
+      ["Only user presets can be deleted.", false, 0, "toast"],
+    ])
+      assert.equal(messageTarget(text, { dialogOpen, listeners }), expected, `${dialogOpen} ${listeners}`);
+  });
+
+  test("the toolbar takes one plug-in action of the plug-in's own names", () => {
+    assert.throws(() => checkAction([{ name: "velmo_randomize" }]),
+      { message: "QUV.kitBar: the toolbar has one slot for a plugin action, not a list" });
+    for (const name of ["quv_undo", "Velmo", "9lives", "velmo-randomize", "", undefined])
+      assert.throws(() => checkAction({ name }),
+        { message: `QUV.kitBar: the plugin action "${name}" isn't one of the plugin's own action names` });
+    for (const action of [undefined, { name: "velmo_randomize", label: "randomize" }, { name: "a1_b" }])
+      assert.doesNotThrow(() => checkAction(action));
+  });
+
+  test("the history buttons name Command only on a Mac", () => {
+    assert.deepEqual(historyTitles(true), { undo: "undo (\u2318z)", redo: "redo (\u21e7\u2318z)" });
+    assert.deepEqual(historyTitles(false), { undo: "undo (ctrl+z)", redo: "redo (shift+ctrl+z)" });
   });
 });

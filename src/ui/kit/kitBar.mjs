@@ -3,7 +3,7 @@
 // actions and comes back as kit state, which is all the toolbar draws from.
 import { REVEAL_PRESETS, checkAction, historyTitles, isUserPreset, nameSlotWidth, presetMenuItems } from "./barRules.mjs";
 import { part } from "./controlParts.mjs";
-import { newButton } from "./lookButton.mjs";
+import { newButton } from "./newButton.mjs";
 import { buildToast, tellKitMessage } from "./messages.mjs";
 import { isMenuOpen, menu, pageScale } from "./menu.mjs";
 import { action, call, onKitState } from "./native.mjs";
@@ -57,7 +57,7 @@ export function kitBar(container, { name, action: pluginAction } = {}) {
 
   container.classList.add("quv-bar", "quv-look-bar");
   container.dataset.quvKit = "bar";
-  window.QUV.checkerShadow?.(container, { shape: "square" });
+  window.QUV.checkerShadow(container, { shape: "square" });
 
   const left = part(container, "div", "quv-bar-side quv-bar-left");
   const presetsRow = part(left, "div", "quv-bar-cluster");

@@ -5,7 +5,8 @@
 // (a text at the right), failed (the reason in the clip colour) and data (dataset names and
 // values written on its row, e.g. {quvRevealPresets: "menu-item"}).
 import { part } from "./controlParts.mjs";
-import { lookButton, newButton } from "./lookButton.mjs";
+import { lookButton } from "../look/lookButton.mjs";
+import { newButton } from "./newButton.mjs";
 import { isPickable, moveActive, neighbour, placeList } from "./menuRules.mjs";
 import { touchMenu } from "./touch.mjs";
 
@@ -77,7 +78,7 @@ export function menu(element, options = {}) {
   const list = part(frame, "div", "quv-menu-list");
   list.setAttribute("role", "listbox");
   document.body.append(frame);
-  window.QUV.checkerShadow?.(frame, { shape: "square" });
+  window.QUV.checkerShadow(frame, { shape: "square" });
 
   const currentIndex = () => items.findIndex((item) => !item.heading && item.value === current);
   const isOpen = () => openMenu === api;

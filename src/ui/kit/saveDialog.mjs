@@ -1,7 +1,7 @@
 // The save dialog: a name field, its problem line, "cancel" and "ok", over a scrim. It closes
 // only on an answer without an error; a failure stays in the problem line with the typed name.
 import { part } from "./controlParts.mjs";
-import { newButton } from "./lookButton.mjs";
+import { newButton } from "./newButton.mjs";
 import { action } from "./native.mjs";
 
 let dialog = null; // {scrim, field, problem}, once the toolbar has built it
@@ -38,7 +38,7 @@ export function buildSaveDialog() {
   const box = part(scrim, "div", "quv-dialog");
   box.setAttribute("role", "dialog");
   box.setAttribute("aria-label", "save preset");
-  window.QUV.checkerShadow?.(box, { shape: "square" });
+  window.QUV.checkerShadow(box, { shape: "square" });
   part(box, "div", "quv-dialog-title").textContent = "save preset";
   const body = part(box, "div", "quv-dialog-body");
 

@@ -1,6 +1,6 @@
 // The zoom menu: a box reading the zoom and the three steps, shown only in a zoom window. A zoom
 // is never a touch.
-import { newButton } from "../kit/lookButton.mjs";
+import { newButton } from "../kit/newButton.mjs";
 import { ZOOM_STEPS } from "../kit/zoomRules.mjs";
 
 QUV.zoom = (container) => {

@@ -60,7 +60,7 @@ export function bindControls() {
   states.push(slope, QUV.choice($("ch-lfo_shape"), "lfo_shape", { label: "shape", vertical: true, size: "small" }));
 
   for (const [id, box] of [["delay_div", "division"], ["lfo_div", "ldivision"]]) {
-    QUV.dropdown?.($(box), id);
+    QUV.dropdown($(box), id);
     states.push(Juce.getComboBoxState(id));
   }
   for (const id of ["delay_sync", "lfo_sync"])
