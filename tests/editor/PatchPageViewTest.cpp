@@ -287,17 +287,21 @@ TEST_F (PatchPageViewTest, ArrowsAndTheWheelSkipFailedSlotsAndTheOtherLayers)
     EXPECT_EQ (run ("__p.touches"), juce::JSON::parse (R"(["click", "wheel"])"));
 }
 
-// Names that look like markup or break quoting are only ever text: in the rows, the box and the
-// notice line; nothing is made of them and nothing runs.
+// Names that look like markup or break quoting are only ever text: in the rows, the box, the
+// display's reading and the notice line; nothing is made of them and nothing runs.
 TEST_F (PatchPageViewTest, HostileNamesShowAsTheirOwnCharacters)
 {
     window->evaluate ("window.__alerted = 0; window.alert = () => ++window.__alerted; 0");
+    const auto dot = " " + juce::String::charToString (0x00b7) + " "; // between the reading's parts
     const auto labels = run ("__p.rows ('pm-a').map ((r) => r.label)");
     for (const auto& name : { markupName, quotingName })
     {
         SCOPED_TRACE (name);
         EXPECT_TRUE (labels.getArray()->contains (lower (name)));
-        pickFromOutside (0, slotOf (name));
+        window->evaluate ("__p.pickRow ('pm-a', " + juce::JSON::toString (lower (name)) + "); 0");
+        waitUntilBoxShows (0, lower (name));
+        EXPECT_TRUE (fixtures::pumpUntil ([&] { return text ("document.getElementById ('capr').textContent").contains (dot + lower (name) + dot); }, 3000))
+            << "the display's reading: " << text ("document.getElementById ('capr').textContent");
 
         const auto notice = "warning: layer a: \"" + name + "\" not installed.";
         const auto shown = "warning: layer a: \"" + lower (name) + "\" not installed.";
@@ -327,6 +331,9 @@ TEST_F (PatchPageViewTest, MissingPatchOfAFactoryPresetWarns)
     EXPECT_TRUE (shown[2].toString().startsWith ("warning: layer a: \"nebula\" not installed. kept \"")) << shown[2].toString();
     EXPECT_TRUE ((bool) shown[3]) << "dismiss is for errors only";
     EXPECT_TRUE ((bool) shown[4]) << "the notice takes the caption row's place";
+    const auto rows = run ("['cap', 'notice'].map ((id) => ((e) => [getComputedStyle (e).display, e.getBoundingClientRect().top]) (document.getElementById (id)))");
+    EXPECT_EQ (rows[0][0].toString(), "none");
+    EXPECT_EQ ((double) rows[1][1], 64.0 + 8 + 120 + 16 + 8) << "the caption row's top: the display's padding and rows above";
     EXPECT_EQ (text ("getComputedStyle (document.getElementById ('notice')).color"), "rgb(255, 176, 0)");
 
     fixtures::pumpFor (5000);
