@@ -269,8 +269,8 @@ TEST_F (PatchPageViewTest, ArrowsAndTheWheelSkipFailedSlotsAndTheOtherLayers)
 {
     const auto failed = failedSlot();
     ASSERT_GT (failed, 0);
-    pickFromOutside (1, failed + 1);
     pickFromOutside (0, failed - 1);
+    pickFromOutside (1, failed + 1);
     const auto names = processor->getWindowPatches().names;
 
     window->evaluate ("__p.touches.length = 0; __p.arrows ('pm-a')[1].click(); 0");

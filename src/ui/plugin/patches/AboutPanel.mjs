@@ -27,7 +27,7 @@ export class AboutPanel {
     this.build();
     this.loop = new FrameLoop(LOOP_FPS, () => this.isOpen() && canMove(), () => this.show(nextFrame(this.frame)));
 
-    this.panel.querySelector("button").addEventListener("click", () => this.close());
+    this.panel.querySelector(".btn").addEventListener("click", () => this.close());
     this.scrim.addEventListener("pointerdown", (event) => {
       if (event.target === this.scrim && this.isOpen())
         this.close();
