@@ -19,10 +19,17 @@
 //   moment the dot's attribute changes, so the benchmark's polling adds nothing. The editor sends
 //   the kit state at 10 Hz, so the figure lies between the event's delivery and 100 ms more.
 //   Target: within 100 ms.
+// - BM_DisplayFrame/letters: the followed layer's letter with its flow at zoom 200 (5120 flow
+//   cells a step, view "a" as at start): the mean cost of the animation frames that redraw
+//   letter A, timed inside the page around each frame's callback over four seconds of the flow
+//   (32 frames at 8 a second); the worst frame's reading beside it. The web view's clock counts
+//   whole milliseconds, and a frame starts at no particular phase of it, so the mean of many
+//   readings is the cost's mean. Target: under 1 ms.
 #include "editor/EditorWindow.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <optional>
@@ -232,3 +239,52 @@ static void BM_EditedDotShows (benchmark::State& state)
     });
 }
 BENCHMARK (BM_EditedDotShows)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (1)->Repetitions (20);
+
+namespace
+{
+// Wraps the page's animation frames: a frame in which letter A's canvas was drawn records its
+// callback's cost in ms.
+const char* const letterFrameTimer = R"js(
+window.__letters = window.__letters || (() => {
+  const timer = { costs: [], drawn: false };
+  const getContext = HTMLCanvasElement.prototype.getContext;
+  HTMLCanvasElement.prototype.getContext = function (...args) {
+    if (this.id === "letter-a")
+      timer.drawn = true;
+    return getContext.apply (this, args);
+  };
+  const requestFrame = window.requestAnimationFrame.bind (window);
+  window.requestAnimationFrame = (callback) => requestFrame ((now) => {
+    timer.drawn = false;
+    const start = performance.now();
+    callback (now);
+    if (timer.drawn)
+      timer.costs.push (performance.now() - start);
+  });
+  return timer;
+})();
+0)js";
+
+constexpr int letterFrames = 32;
+} // namespace
+
+static void BM_LettersFrame (benchmark::State& state)
+{
+    openEditors (state, "worst_frame_s", [] (fixtures::EditorWindow& window, Clock::time_point, Clock::time_point) {
+        if (! window.waitForPage() || ! fixtures::waitForPageReady (window.browser()) || ! window.zoomTo (200))
+            return std::optional<Opening>();
+        window.evaluate (letterFrameTimer);
+        if (! fixtures::pumpUntil ([&] { return window.evaluate ("__letters.costs.length").toString().getIntValue() >= letterFrames; }, 10000))
+            return std::optional<Opening>();
+        const auto costs = juce::JSON::parse (window.evaluate ("JSON.stringify (__letters.costs)").toString());
+        double sum = 0.0, worst = 0.0;
+        for (const auto& cost : *costs.getArray())
+        {
+            sum += (double) cost;
+            worst = std::max (worst, (double) cost);
+        }
+        window.zoomTo (100);
+        return std::optional<Opening> ({ sum / costs.size() / 1000.0, worst / 1000.0 });
+    });
+}
+BENCHMARK (BM_LettersFrame)->Name ("BM_DisplayFrame/letters")->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (1)->Repetitions (3);

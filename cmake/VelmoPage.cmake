@@ -7,6 +7,7 @@
 set(VELMO_UI_DIR "${CMAKE_SOURCE_DIR}/src/ui")
 set(VELMO_PAGE_DIR "${CMAKE_BINARY_DIR}/page")
 set(VELMO_PAGE_FILE "${VELMO_PAGE_DIR}/index.html")
+set(VELMO_MARK_SHEET "${VELMO_PAGE_DIR}/mark-sheet.png")
 set(VELMO_PAGE_LICENCES "${VELMO_PAGE_DIR}/OFL-Tiny5.txt" "${VELMO_PAGE_DIR}/OFL-Share-Tech-Mono.txt")
 set(VELMO_JUCE_FRONTEND_DIR "${JUCE_MODULES_DIR}/juce_gui_extra/native/javascript")
 
@@ -22,11 +23,25 @@ file(GLOB VELMO_PAGE_TOP_SOURCES CONFIGURE_DEPENDS "${VELMO_UI_DIR}/*.mjs" "${VE
   "${VELMO_UI_DIR}/*.html")
 file(GLOB VELMO_JUCE_FRONTEND_SOURCES CONFIGURE_DEPENDS "${VELMO_JUCE_FRONTEND_DIR}/*.js")
 
+# The maker's mark for the about panel is drawn in code, in the theme's colours, into a PNG whose
+# bytes depend only on the sources.
+add_custom_command(
+  OUTPUT "${VELMO_MARK_SHEET}"
+  COMMAND "${VELMO_NODE}" "${VELMO_UI_DIR}/make-mark-sheet.mjs" "${VELMO_MARK_SHEET}"
+  DEPENDS "${VELMO_UI_DIR}/make-mark-sheet.mjs" "${VELMO_UI_DIR}/tools/markSheet.mjs" "${VELMO_UI_DIR}/tools/png.mjs"
+          "${VELMO_UI_DIR}/plugin/patches/aboutMark.mjs"
+          "${VELMO_UI_DIR}/theme.css"
+  COMMENT "Drawing the maker's mark"
+  VERBATIM)
+
+# The web address is the one build setting behind both the about panel's link text and the
+# address the plug-in opens (velmo::window::websiteUrl).
 add_custom_command(
   OUTPUT "${VELMO_PAGE_FILE}" ${VELMO_PAGE_LICENCES}
   COMMAND "${VELMO_NODE}" "${VELMO_UI_DIR}/make-page.mjs" "${VELMO_JUCE_FRONTEND_DIR}" "${VELMO_PAGE_DIR}"
+          "${VELMO_MARK_SHEET}" "${VELMO_WEBSITE_URL}"
   DEPENDS ${VELMO_PAGE_SOURCES} ${VELMO_PAGE_TOP_SOURCES} "${VELMO_UI_DIR}/package-lock.json"
-          ${VELMO_JUCE_FRONTEND_SOURCES}
+          ${VELMO_JUCE_FRONTEND_SOURCES} "${VELMO_MARK_SHEET}"
   COMMENT "Building the editor page"
   VERBATIM)
 

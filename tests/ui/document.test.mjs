@@ -7,7 +7,7 @@ import { describe, test } from "node:test";
 import vm from "node:vm";
 import { assembleDocument } from "../../src/ui/tools/document.mjs";
 import { buildPage } from "../../src/ui/tools/page.mjs";
-import { html, juceFrontendDir, scripts, skeleton, styles } from "./pageFile.mjs";
+import { buildInputs, html, scripts, skeleton, styles } from "./pageFile.mjs";
 
 const require = createRequire(new URL("../../src/ui/package.json", import.meta.url));
 const sha256 = (text) => `'sha256-${createHash("sha256").update(text, "utf8").digest("base64")}'`;
@@ -170,8 +170,8 @@ describe("theme", () => {
 });
 
 test("two builds give the built document's bytes", async () => {
-  const first = await buildPage({ juceFrontendDir });
-  const second = await buildPage({ juceFrontendDir });
+  const first = await buildPage(buildInputs);
+  const second = await buildPage(buildInputs);
   assert.equal(first.html, second.html);
   assert.equal(first.html, html);
 });

@@ -2,6 +2,7 @@
 import { bindControls } from "./bindings.mjs";
 import "./display/index.mjs";
 import { bindFollowing, followElement } from "./followedView.mjs";
+import "./patches/index.mjs";
 import { askForStartUpAnswers } from "./startup.mjs";
 import { bindSyncSwaps } from "./syncSwaps.mjs";
 import { bindTabs } from "./tabs.mjs";

@@ -1,5 +1,5 @@
 // Builds the editor page from the sources beside this folder: reads the style sheets and the
-// markup, bundles the four scripts with esbuild and embeds the two fonts.
+// markup, bundles the four scripts with esbuild and embeds the two fonts and the mark sheet.
 import { readFile } from "node:fs/promises";
 import { createRequire } from "node:module";
 import { dirname, join, resolve } from "node:path";
@@ -36,13 +36,17 @@ const juceFrontend = (juceFrontendDir) =>
 
 // The page's own scripts each run as one strict-mode function, which keeps their names out of the
 // global scope (the kit publishes QUV on purpose).
-async function strictScript(entryPoint) {
-  const body = await bundle(UI_DIR, `./${entryPoint}`, { format: "esm" });
+// `define` gives build settings to the script as constants (name: value).
+async function strictScript(entryPoint, define = {}) {
+  const constants = Object.fromEntries(Object.entries(define).map(([name, value]) => [name, JSON.stringify(value)]));
+  const body = await bundle(UI_DIR, `./${entryPoint}`, { format: "esm", define: constants });
   return `(function () {\n"use strict";\n${body.trim()}\n})();`;
 }
 
-// Returns the document's text and the fonts' licence texts ({file, text}).
-export async function buildPage({ juceFrontendDir }) {
+// Returns the document's text and the fonts' licence texts ({file, text}). markSheetPng: the
+// maker's mark sheet (PNG bytes); websiteUrl: the maker's web address, the link text of the
+// about panel (the address the plug-in opens comes from the same build setting).
+export async function buildPage({ juceFrontendDir, markSheetPng, websiteUrl }) {
   const fonts = await Promise.all(
     FONTS.map(async (font) => ({
       rule: fontFaceRule(font.family, await readFile(packageFile(font, font.file))),
@@ -63,7 +67,10 @@ export async function buildPage({ juceFrontendDir }) {
       await juceFrontend(juceFrontendDir),
       await strictScript("kit/index.mjs"),
       await strictScript("look/index.mjs"),
-      await strictScript("plugin/main.mjs"),
+      await strictScript("plugin/main.mjs", {
+        VELMO_MARK_SHEET: `data:image/png;base64,${Buffer.from(markSheetPng).toString("base64")}`,
+        VELMO_WEBSITE_URL: websiteUrl,
+      }),
     ],
   });
   return { html, licences: fonts.map((font) => font.licence) };

@@ -1,0 +1,498 @@
+#include "EditorWindow.h"
+#include "Screenshot.h"
+#include "support/FileFixtures.h"
+#include "support/StateBlocks.h"
+
+#include "editor/WindowTexts.h"
+#include "kit/Launcher.h"
+
+#include <DemoPatches.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// The patch menus, the notice line, the about panel and the drawn names in the real editor's web
+// view. The patch folder holds the demo patches but "nebula" (so one factory preset misses a
+// patch), one patch that fails, two whose names are hostile to markup and to quoting, and 260
+// tiny ones that run past the 256-slot limit.
+namespace
+{
+using fixtures::EditorWindow;
+using fixtures::operator/;
+
+const juce::String markupName = "<img src=x onerror=alert(1)>";
+const juce::String quotingName = juce::CharPointer_UTF8 ("Quote \"Q\" back\\slash \xc3\x9c" "n\xc3\xaf" "c\xc3\xb8" "d\xc3\xa9");
+const juce::String failedName = "copper unreadable";
+
+// The names as the page lower-cases them (JUCE's own lower-casing leaves non-ASCII letters).
+juce::String lower (const juce::String& name)
+{
+    return name == quotingName ? juce::String (juce::CharPointer_UTF8 ("quote \"q\" back\\slash \xc3\xbc" "n\xc3\xaf" "c\xc3\xb8" "d\xc3\xa9"))
+                               : name.toLowerCase();
+}
+
+// The page's side of the tests: the open menu's rows, a control's parts, event dispatchers and
+// canvases read back as bit rows.
+const char* const pageHelpers = R"js(
+window.__p = window.__p || (() => {
+  const p = { touches: [] };
+  QUV.onUserTouch ((d) => p.touches.push (d.how));
+  p.menu = (id) => document.getElementById (id);
+  p.box = (id) => p.menu (id).querySelector (".quv-menu-box");
+  p.arrows = (id) => [...p.menu (id).querySelectorAll (".quv-menu-step")];
+  p.openList = () => document.querySelector (".quv-menu:not([hidden])");
+  p.rows = (id) => {
+    p.box (id).click();
+    const rows = [...p.openList().querySelectorAll (".quv-menu-item")].map ((row) => {
+      const reason = row.querySelector (".quv-menu-reason");
+      return { label: row.querySelector (".quv-menu-label").textContent, reason: reason ? reason.textContent : "",
+               disabled: row.classList.contains ("quv-disabled"), colour: reason ? getComputedStyle (reason).color : "" };
+    });
+    p.box (id).click();
+    return rows;
+  };
+  p.pickRow = (id, label) => {
+    p.box (id).click();
+    const row = [...p.openList().querySelectorAll (".quv-menu-item")].find ((r) => r.querySelector (".quv-menu-label").textContent === label);
+    row.click();
+  };
+  // The mark's frames seen on animation frames for `ms`, as sheet offsets, first to last.
+  p.watchFrames = (ms) => {
+    p.frames = [];
+    const sheet = document.querySelector (".about-sheet");
+    const start = performance.now();
+    const look = (now) => {
+      p.frames.push (sheet.style.transform);
+      if (now - start < ms)
+        requestAnimationFrame (look);
+    };
+    requestAnimationFrame (look);
+  };
+  p.letterPixels = (id) => Array.from (document.getElementById (id).getContext ("2d").getImageData (0, 0, 64, 80).data).join();
+  p.wheel = (element, deltaY) => element.dispatchEvent (new WheelEvent ("wheel", { bubbles: true, cancelable: true, deltaY }));
+  p.bits = (canvas, size) => {
+    const { width, height } = canvas;
+    const data = canvas.getContext ("2d").getImageData (0, 0, width, height).data;
+    const rows = [];
+    for (let y = 0; y < height / size; ++y) {
+      let row = "";
+      for (let x = 0; x < width / size; ++x)
+        row += data[((y * size + (size >> 1)) * width + x * size + (size >> 1)) * 4 + 3] > 127 ? "1" : "0";
+      rows.push (row);
+    }
+    return rows;
+  };
+  // A text set in the display face at 8 px on a fresh canvas, cropped to its set pixels.
+  p.typeset = (text) => {
+    const canvas = document.createElement ("canvas");
+    canvas.width = 80; canvas.height = 16;
+    const context = canvas.getContext ("2d");
+    context.font = "8px Tiny5";
+    context.fillText (text, 2, 10);
+    const rows = p.bits (canvas, 1);
+    const used = (row) => row.includes ("1");
+    const columns = rows.slice (rows.findIndex (used), rows.findLastIndex (used) + 1);
+    const left = Math.min (...columns.map ((r) => r.indexOf ("1")));
+    const right = Math.max (...columns.map ((r) => r.lastIndexOf ("1")));
+    return columns.map ((r) => r.slice (left, right + 1));
+  };
+  return p;
+})();
+0)js";
+
+bool writeTinyPatch (const juce::File& folder)
+{
+    velmo::tools::PatchAudio audio;
+    audio.samples.setSize (1, 4800);
+    for (int i = 0; i < audio.samples.getNumSamples(); ++i)
+        audio.samples.setSample (0, i, 0.25f * std::sin (0.05f * (float) i));
+    return velmo::tools::writePatch (folder, audio, velmo::PatchInfo {});
+}
+
+class PatchPageViewTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        patches = std::make_unique<fixtures::TempFolder>();
+        const auto& folder = patches->get();
+        ASSERT_TRUE (velmo::tools::installDemoPatches (folder));
+        ASSERT_TRUE ((folder / "nebula").deleteRecursively());
+        const auto failed = folder / failedName;
+        failed.createDirectory();
+        failed.getChildFile ("patch.json").replaceWithText ("{}");
+        failed.getChildFile ("sound.wav").create();
+        for (const auto& name : { markupName, quotingName })
+            ASSERT_TRUE (writeTinyPatch (folder / name));
+        for (int i = 1; i <= 260; ++i)
+            ASSERT_TRUE (writeTinyPatch (folder / ("zz tiny " + juce::String (i).paddedLeft ('0', 3))));
+
+        processor = std::make_unique<PluginProcessor> (folder);
+        window = std::make_unique<EditorWindow> (*processor);
+        ready = window->waitForPage() && fixtures::waitForPageReady (window->browser());
+        window->evaluate (pageHelpers);
+    }
+
+    static void TearDownTestSuite()
+    {
+        window.reset(); // a web view whose owner dies keeps spinning: the editor closes first
+        processor.reset();
+        patches.reset();
+    }
+
+    void SetUp() override { ASSERT_TRUE (ready) << "the page never marked itself ready"; }
+
+    static juce::var run (const juce::String& script)
+    {
+        return juce::JSON::parse (window->evaluate ("JSON.stringify (" + script + ")").toString());
+    }
+
+    static juce::String text (const juce::String& script) { return window->evaluate (script).toString(); }
+    static bool flag (const juce::String& script) { return window->evaluate (script).equals (true); }
+
+    static int control (int layer)
+    {
+        return juce::roundToInt (processor->parameters.getRawParameterValue (layer == 0 ? "patch_a" : "patch_b")->load());
+    }
+
+    // Picks a slot through the plug-in, as a host or a test would, and waits until the page shows it.
+    static void pickFromOutside (int layer, int slot)
+    {
+        window->call ("velmo_pick_patch", "[" + juce::String (layer) + ", " + juce::String (slot) + "]");
+        waitUntilBoxShows (layer, lower (processor->getWindowPatches().names[slot]));
+    }
+
+    static void waitUntilBoxShows (int layer, const juce::String& label)
+    {
+        const auto id = juce::String (layer == 0 ? "pm-a" : "pm-b");
+        EXPECT_TRUE (fixtures::pumpUntil ([&] { return text ("__p.box ('" + id + "').querySelector ('.quv-menu-shown').textContent") == label; }, 3000))
+            << "the box never showed " << label;
+    }
+
+    static int slotOf (const juce::String& name) { return processor->getWindowPatches().names.indexOf (name); }
+
+    // A patch fails once the loader has tried it: layer a tries it, and the plug-in then moves on.
+    static int failedSlot()
+    {
+        const auto slot = slotOf (failedName);
+        if (processor->getWindowPatches().status[(size_t) slot] != velmo::SlotState::failed)
+        {
+            window->call ("velmo_pick_patch", "[0, " + juce::String (slot) + "]");
+            EXPECT_TRUE (fixtures::pumpUntil ([&] { return processor->getWindowPatches().status[(size_t) slot] == velmo::SlotState::failed; }, 3000));
+        }
+        return slot;
+    }
+
+    static inline std::unique_ptr<fixtures::TempFolder> patches;
+    static inline std::unique_ptr<PluginProcessor> processor;
+    static inline std::unique_ptr<EditorWindow> window;
+    static inline bool ready = false;
+};
+
+// Rows in slot order, lower-cased; the failed one with its reason in the clip colour, the other
+// layer's slot disabled, the names past the limit last.
+TEST_F (PatchPageViewTest, MenusListThePatchesWithTheirStates)
+{
+    const auto failed = failedSlot();
+    pickFromOutside (1, slotOf ("dusk"));
+    pickFromOutside (0, slotOf ("bedrock"));
+    const auto input = processor->getWindowPatches();
+    ASSERT_EQ (input.names.size(), 256);
+    ASSERT_EQ (input.overLimit.size(), 291 - 256);
+
+    const auto failedAt = [&] (int i) { return i < 256 && input.status[(size_t) i] == velmo::SlotState::failed; };
+    const auto rows = run ("__p.rows ('pm-a')");
+    ASSERT_EQ (rows.size(), 291);
+    for (int i = 0; i < rows.size(); ++i)
+    {
+        const auto& row = rows[i];
+        const auto name = i < 256 ? input.names[i] : input.overLimit[i - 256];
+        SCOPED_TRACE (name);
+        EXPECT_EQ (row["label"].toString(), lower (name));
+        const auto reason = i >= 256                           ? juce::String ("over the 256-patch limit")
+                          : failedAt (i)                       ? "failed: " + input.reasons[(size_t) i].toLowerCase()
+                          : i == input.playing[1]              ? juce::String ("on layer b")
+                                                               : juce::String();
+        EXPECT_EQ (row["reason"].toString(), reason);
+        EXPECT_EQ ((bool) row["disabled"], reason.isNotEmpty());
+        if (failedAt (i))
+        {
+            EXPECT_EQ (row["colour"].toString(), "rgb(255, 59, 92)");
+        }
+    }
+    EXPECT_TRUE (input.names[255].startsWith ("zz tiny"));
+    EXPECT_TRUE (input.reasons[(size_t) failed].isNotEmpty());
+
+    const auto bRows = run ("__p.rows ('pm-b')");
+    EXPECT_EQ (bRows[input.playing[0]]["reason"].toString(), "on layer a");
+    EXPECT_EQ (run ("[...document.querySelectorAll ('#pm-a, #pm-b')].map ((m) => [m.dataset.quvParam, m.dataset.quvAction])"),
+               juce::JSON::parse (R"([["patch_a", "velmo_pick_patch velmo_step_patch"], ["patch_b", "velmo_pick_patch velmo_step_patch"]])"));
+    EXPECT_EQ (run ("__p.arrows ('pm-b').map ((a) => a.title + (a.disabled ? ' disabled' : ''))"),
+               juce::JSON::parse (R"(["previous patch", "next patch"])"));
+}
+
+// A pick in the page is one undo step on patch_a, touches the menu and brings the new outline.
+TEST_F (PatchPageViewTest, PickIsOneUndoStepAndTheOutlineFollows)
+{
+    pickFromOutside (1, slotOf ("dusk"));
+    pickFromOutside (0, slotOf ("bedrock"));
+    const auto before = control (0), target = slotOf ("glass");
+    window->collect ("velmo_outline");
+    window->evaluate ("__p.touches.length = 0; __p.pickRow ('pm-a', 'glass'); 0");
+    waitUntilBoxShows (0, "glass");
+    EXPECT_EQ (control (0), target);
+    EXPECT_EQ (run ("__p.touches"), juce::JSON::parse (R"(["pick"])"));
+    EXPECT_TRUE (fixtures::pumpUntil ([&] {
+        for (const auto& sent : window->collected ("velmo_outline"))
+            if ((int) sent["layer"] == 0 && (int) sent["slot"] == target)
+                return true;
+        return false;
+    }, 3000));
+
+    window->call ("quv_undo");
+    EXPECT_EQ (control (0), before);
+    waitUntilBoxShows (0, "bedrock");
+    window->call ("quv_redo");
+    EXPECT_EQ (control (0), target);
+
+    // A pick in layer b's menu makes the display follow layer b, whose letter is then lit.
+    const auto litB = text ("__p.letterPixels ('letter-b')");
+    window->evaluate ("__p.pickRow ('pm-b', 'drift'); 0");
+    waitUntilBoxShows (1, "drift");
+    EXPECT_TRUE (flag ("document.getElementById ('p-b').classList.contains ('followed')"));
+    EXPECT_NE (text ("__p.letterPixels ('letter-b')"), litB);
+}
+
+// The plug-in steps past what can't play: the failed patch and the other layer's slot.
+TEST_F (PatchPageViewTest, ArrowsAndTheWheelSkipFailedSlotsAndTheOtherLayers)
+{
+    const auto failed = failedSlot();
+    ASSERT_GT (failed, 0);
+    pickFromOutside (0, failed - 1);
+    pickFromOutside (1, failed + 1);
+    const auto names = processor->getWindowPatches().names;
+
+    window->evaluate ("__p.touches.length = 0; __p.arrows ('pm-a')[1].click(); 0");
+    waitUntilBoxShows (0, names[failed + 2].toLowerCase());
+    EXPECT_EQ (control (0), failed + 2);
+
+    window->evaluate ("__p.wheel (__p.box ('pm-a'), -40); 0");
+    waitUntilBoxShows (0, names[failed - 1].toLowerCase());
+    EXPECT_EQ (control (0), failed - 1);
+
+    window->evaluate ("__p.wheel (__p.box ('pm-a'), 0); 0");
+    fixtures::pumpFor (200);
+    EXPECT_EQ (control (0), failed - 1) << "a wheel without a vertical turn steps nothing";
+    EXPECT_EQ (run ("__p.touches"), juce::JSON::parse (R"(["click", "wheel"])"));
+}
+
+// Names that look like markup or break quoting are only ever text: in the rows, the box, the
+// display's reading and the notice line; nothing is made of them and nothing runs.
+TEST_F (PatchPageViewTest, HostileNamesShowAsTheirOwnCharacters)
+{
+    window->evaluate ("window.__alerted = 0; window.alert = () => ++window.__alerted; 0");
+    const auto dot = " " + juce::String::charToString (0x00b7) + " "; // between the reading's parts
+    const auto labels = run ("__p.rows ('pm-a').map ((r) => r.label)");
+    for (const auto& name : { markupName, quotingName })
+    {
+        SCOPED_TRACE (name);
+        EXPECT_TRUE (labels.getArray()->contains (lower (name)));
+        window->evaluate ("__p.pickRow ('pm-a', " + juce::JSON::toString (lower (name)) + "); 0");
+        waitUntilBoxShows (0, lower (name));
+        EXPECT_TRUE (fixtures::pumpUntil ([&] { return text ("document.getElementById ('capr').textContent").contains (dot + lower (name) + dot); }, 3000))
+            << "the display's reading: " << text ("document.getElementById ('capr').textContent");
+
+        const auto notice = "warning: layer a: \"" + name + "\" not installed.";
+        const auto shown = "warning: layer a: \"" + lower (name) + "\" not installed.";
+        auto* payload = new juce::DynamicObject();
+        auto* item = new juce::DynamicObject();
+        item->setProperty ("text", notice);
+        payload->setProperty ("version", 1000 + slotOf (name));
+        payload->setProperty ("items", juce::Array<juce::var> { juce::var (item) });
+        window->browser().emitEventIfBrowserIsVisible ("velmo_messages", juce::var (payload));
+        EXPECT_TRUE (fixtures::pumpUntil ([&] { return text ("document.getElementById ('ntext').textContent") == shown; }, 3000));
+    }
+    EXPECT_EQ (text ("document.querySelectorAll ('[onerror], img:not(.about-sheet)').length"), "0");
+    EXPECT_EQ (text ("window.__alerted"), "0");
+}
+
+// A factory preset whose patch the folder lacks: the warning notice in the caption row's place
+// for 6000 ms, without "dismiss".
+TEST_F (PatchPageViewTest, MissingPatchOfAFactoryPresetWarns)
+{
+    window->call ("quv_loadPreset", R"(["Nebula Drift"])");
+    const auto notice = [] { return run ("[document.getElementById ('notice').hidden, document.getElementById ('notice').dataset.kind, "
+                                         "document.getElementById ('ntext').textContent, document.getElementById ('ndis').hidden, "
+                                         "document.getElementById ('cap').hidden]"); };
+    ASSERT_TRUE (fixtures::pumpUntil ([&] { return ! (bool) notice()[0]; }, 3000));
+    const auto shown = notice();
+    EXPECT_EQ (shown[1].toString(), "warning");
+    EXPECT_TRUE (shown[2].toString().startsWith ("warning: layer a: \"nebula\" not installed. kept \"")) << shown[2].toString();
+    EXPECT_TRUE ((bool) shown[3]) << "dismiss is for errors only";
+    EXPECT_TRUE ((bool) shown[4]) << "the notice takes the caption row's place";
+    const auto rows = run ("['cap', 'notice'].map ((id) => ((e) => [getComputedStyle (e).display, e.getBoundingClientRect().top]) (document.getElementById (id)))");
+    EXPECT_EQ (rows[0][0].toString(), "none");
+    EXPECT_EQ ((double) rows[1][1], 64.0 + 8 + 120 + 16 + 8) << "the caption row's top: the display's padding and rows above";
+    EXPECT_EQ (text ("getComputedStyle (document.getElementById ('notice')).color"), "rgb(255, 176, 0)");
+
+    fixtures::pumpFor (5000);
+    EXPECT_FALSE ((bool) notice()[0]) << "still shown 5 s on";
+    EXPECT_TRUE (fixtures::pumpUntil ([&] { return (bool) notice()[0]; }, 2000)) << "cleared 6 s on";
+    EXPECT_FALSE ((bool) notice()[4]) << "the caption row is back";
+}
+
+// A saved state that wants a patch the folder lacks: layer a keeps its patch and its box shows
+// the state word "missing" with the wanted name in its tooltip.
+TEST_F (PatchPageViewTest, WantedPatchThatIsNotInstalledShowsMissing)
+{
+    pickFromOutside (0, slotOf ("dusk"));
+    juce::MemoryBlock saved;
+    processor->getStateInformation (saved);
+    auto text = stateblocks::textOf (saved);
+    const std::string noteAt = "<Velmo24Patches note=\"";
+    const auto start = text.find (noteAt);
+    ASSERT_NE (start, std::string::npos);
+    const auto end = text.find ('"', start + noteAt.size());
+    text.replace (start, end + 1 - start, noteAt + "{&quot;format&quot;:1,&quot;patchA&quot;:&quot;nebula&quot;}\"");
+    const auto state = stateblocks::block (text);
+    processor->setStateInformation (state.getData(), (int) state.getSize());
+
+    const auto stateWord = [] { return run ("((w) => [w.textContent, w.title, w.hidden]) (__p.box ('pm-a').querySelector ('.quv-menu-word'))"); };
+    EXPECT_TRUE (fixtures::pumpUntil ([&] { return stateWord()[0].toString() == "missing"; }, 3000));
+    EXPECT_EQ (stateWord(), juce::JSON::parse (R"(["missing", "\"nebula\" isn't installed. kept \"dusk\".", false])"));
+
+    pickFromOutside (0, slotOf ("glass"));
+    EXPECT_TRUE (fixtures::pumpUntil ([&] { return (bool) stateWord()[2]; }, 3000)) << "a pick forgets the wanted name";
+}
+
+// The name artwork is "velmo24" in the display face, 27 x 5 font pixels of p screen pixels.
+TEST_F (PatchPageViewTest, NameArtworkIsTheNameInTheDisplayFace)
+{
+    window->evaluate ("document.fonts.load ('8px Tiny5'); 0");
+    ASSERT_TRUE (fixtures::pumpUntil ([] { return window->evaluate ("document.fonts.check ('8px Tiny5')").equals (true); }, 5000));
+    const auto typeset = run ("__p.typeset ('velmo24')");
+    const int width = typeset[0].toString().length();
+
+    for (const int zoom : { 100, 200 })
+    {
+        SCOPED_TRACE (zoom);
+        const int p = zoom / 25;
+        window->call ("quv_setZoom", "[" + juce::String (zoom) + "]");
+        ASSERT_TRUE (fixtures::pumpUntil ([&] { return text ("document.getElementById ('name-art').width").getIntValue() == width * p; }, 5000));
+        for (const auto* id : { "name-art", "about-name" })
+        {
+            SCOPED_TRACE (id);
+            const auto art = run ("((c) => ({ size: [c.width, c.height], bits: __p.bits (c, " + juce::String (p) + ") })) (document.getElementById ('" + id + "'))");
+            EXPECT_EQ (art["size"], juce::JSON::parse ("[" + juce::String (width * p) + ", " + juce::String (5 * p) + "]"));
+            EXPECT_EQ (juce::JSON::toString (art["bits"]), juce::JSON::toString (typeset));
+        }
+    }
+    window->call ("quv_setZoom", "[100]");
+    EXPECT_EQ (width, 27);
+    EXPECT_EQ (run ("((c) => [c.getAttribute ('aria-label'), c.title]) (document.getElementById ('name-art'))"),
+               juce::JSON::parse (R"(["velmo24", "about velmo24"])"));
+}
+
+// The about panel opens from the toolbar's name at frame 0 and its mark moves while the letter's
+// flow holds; Escape closes it and the flow moves again.
+TEST_F (PatchPageViewTest, AboutPanelOpensFromTheNameAndEscapeClosesIt)
+{
+    const auto open = [] { return flag ("! document.getElementById ('about').classList.contains ('closed')"); };
+    EXPECT_EQ (text ("getComputedStyle (document.getElementById ('about')).visibility"), "hidden");
+    EXPECT_EQ (text ("document.querySelector ('.about-sheet').complete && document.querySelector ('.about-sheet').naturalWidth"), "1920");
+
+    window->evaluate ("document.querySelector ('.quv-bar-name').click(); __p.watchFrames (500); 0");
+    ASSERT_TRUE (open());
+    const auto lit = text ("__p.letterPixels ('letter-a')");
+    fixtures::pumpFor (700);
+    const auto frames = run ("__p.frames");
+    ASSERT_GT (frames.size(), 0);
+    EXPECT_EQ (frames[0].toString(), "translateX(0px)");
+    juce::StringArray seen;
+    for (const auto& frame : *frames.getArray())
+        seen.addIfNotAlreadyThere (frame.toString());
+    EXPECT_GE (seen.size(), 3) << seen.joinIntoString (" ");
+    EXPECT_EQ (text ("__p.letterPixels ('letter-a')"), lit) << "the letter's flow holds while the mark moves";
+
+    window->evaluate ("document.activeElement.blur(); document.querySelector ('#aboutp .about-link').focus(); "
+                      "document.dispatchEvent (new KeyboardEvent ('keydown', { key: 'Escape', bubbles: true })); 0");
+    EXPECT_FALSE (open());
+    EXPECT_EQ (text ("document.querySelector ('.about-sheet').style.transform"), "translateX(0px)");
+    EXPECT_FALSE (flag ("document.getElementById ('aboutp').contains (document.activeElement)"));
+    EXPECT_TRUE (fixtures::pumpUntil ([&] { return text ("__p.letterPixels ('letter-a')") != lit; }, 1000)) << "the flow moves again";
+
+    // A press on the scrim outside the panel closes it; one on the panel does not.
+    window->evaluate ("document.querySelector ('.quv-bar-name').click(); "
+                      "document.getElementById ('aboutp').dispatchEvent (new PointerEvent ('pointerdown', { bubbles: true })); 0");
+    EXPECT_TRUE (open());
+    window->evaluate ("document.getElementById ('about').dispatchEvent (new PointerEvent ('pointerdown', { bubbles: true })); 0");
+    EXPECT_FALSE (open());
+    window->evaluate ("document.querySelector ('.quv-bar-name').click(); document.querySelector ('#aboutp > .btn').click(); 0");
+    EXPECT_FALSE (open());
+}
+
+// The link is a button that reaches the plug-in's function once; the plug-in opens the address
+// the link shows. The version is the kit state's.
+TEST_F (PatchPageViewTest, AboutPanelsLinkOpensTheWebSiteAndItShowsTheVersion)
+{
+    juce::StringArray opened;
+    const quv::Launcher::Replacement launcher ([&] (const juce::String& target) { opened.add (target); });
+    const auto link = run ("((l) => [l.tagName, l.textContent, l.title, l.dataset.quvAction]) (document.querySelector ('.about-link'))");
+    EXPECT_EQ (link, juce::JSON::parse ("[\"BUTTON\", \"" + velmo::window::websiteUrl + "\", \"opens in your browser\", \"velmo_open_website\"]"));
+    EXPECT_EQ (text ("document.querySelectorAll ('#about a').length"), "0");
+
+    window->evaluate ("document.querySelector ('.about-link').click(); 0");
+    EXPECT_TRUE (fixtures::pumpUntil ([&] { return ! opened.isEmpty(); }, 3000));
+    fixtures::pumpFor (200);
+    EXPECT_EQ (opened, juce::StringArray { velmo::window::websiteUrl });
+    EXPECT_EQ (text ("location.href"), juce::WebBrowserComponent::getResourceProviderRoot());
+    EXPECT_EQ (text ("document.querySelector ('.about-version').textContent"), "version " + window->call ("quv_kitState")["version"].toString());
+    EXPECT_EQ (text ("document.querySelector ('.about-version').textContent"), "version 1.0.0");
+}
+
+// A refused delete is a kit message: it stands on the notice line as an error with "dismiss",
+// and the toast stays hidden.
+TEST_F (PatchPageViewTest, RefusedDeleteIsAnErrorOnTheNoticeLine)
+{
+    window->evaluate ("QUV.action ('quv_deletePreset', 'Init'); 0");
+    const auto line = [] { return run ("[document.getElementById ('notice').hidden, document.getElementById ('ntext').textContent, "
+                                       "document.getElementById ('ndis').hidden, document.getElementById ('notice').dataset.kind]"); };
+    EXPECT_TRUE (fixtures::pumpUntil ([&] { return line()[1].toString().startsWith ("error:"); }, 3000));
+    EXPECT_EQ (line(), juce::JSON::parse (R"([false, "error: only user presets can be deleted.", false, "error"])"));
+    EXPECT_EQ (text ("getComputedStyle (document.getElementById ('ntext')).color"), "rgb(255, 59, 92)");
+    EXPECT_TRUE (flag ("[...document.querySelectorAll ('.quv-toast')].every ((t) => t.hidden || getComputedStyle (t).display === 'none')"));
+
+    window->evaluate ("document.getElementById ('ndis').click(); 0");
+    EXPECT_TRUE ((bool) line()[0]) << "dismiss clears the line";
+}
+
+// For the eye: both menus open, a notice, the about panel at 100 and 200 %.
+TEST_F (PatchPageViewTest, Screenshots)
+{
+    pickFromOutside (1, slotOf ("dusk"));
+    pickFromOutside (0, slotOf (failedName) - 1);
+    for (const auto* id : { "pm-a", "pm-b" })
+    {
+        window->evaluate (juce::String ("__p.box ('") + id + "').click(); 0");
+        ASSERT_TRUE (window->waitForDrawing());
+        fixtures::saveArtefact (fixtures::grabWindow (window->editor()), juce::String ("patch-menu-") + id);
+        window->evaluate (juce::String ("__p.box ('") + id + "').click(); 0");
+    }
+    window->evaluate ("QUV.action ('quv_deletePreset', 'Init'); 0");
+    fixtures::pumpFor (300);
+    ASSERT_TRUE (window->waitForDrawing());
+    fixtures::saveArtefact (fixtures::grabWindow (window->editor()), "notice-error");
+    window->evaluate ("document.getElementById ('ndis').click(); 0");
+
+    for (const int zoom : { 100, 200 })
+    {
+        ASSERT_TRUE (window->zoomTo (zoom));
+        window->evaluate ("document.querySelector ('.quv-bar-name').click(); 0");
+        ASSERT_TRUE (window->waitForDrawing());
+        fixtures::saveArtefact (fixtures::grabWindow (window->editor()), "about-" + juce::String (zoom));
+        window->evaluate ("document.querySelector ('#aboutp > .btn').click(); 0");
+    }
+    EXPECT_TRUE (window->zoomTo (100));
+}
+} // namespace
