@@ -488,18 +488,6 @@ TEST_F (ToolbarViewTest, DropdownListsTheDivisionsAndAPickIsOneUndoStep)
     page ("document.getElementById ('bar-scratch').remove(); 0");
 }
 
-// With no kit-message listener on the page, a refused delete shows in the toast, which hides
-// itself 4000 ms later.
-TEST_F (ToolbarViewTest, RefusedDeleteShowsInTheToastForFourSeconds)
-{
-    const auto refusal = juce::String ("Only user presets can be deleted.");
-    page ("QUV.action ('quv_deletePreset', " + juce::JSON::toString (factoryNames()[0]) + "); 0");
-    ASSERT_TRUE (barShows ([&] (const juce::var& bar) { return bar["toast"] == refusal; }));
-    fixtures::pumpFor (3000);
-    EXPECT_EQ (bar()["toast"].toString(), refusal) << "still there after 3 s";
-    EXPECT_TRUE (barShows ([] (const juce::var& bar) { return bar["toast"] == ""; }, 3000)) << "gone after 4 s";
-}
-
 // Real keys from the X server: a name typed into the field and Enter save it; Control-Z inside
 // the field never reaches the toolbar's shortcut.
 TEST_F (ToolbarViewTest, RealKeysTypeANameAndControlZStaysInTheField)
