@@ -1,15 +1,7 @@
 // What the plug-in's events may have sent before the page listened: asked once per load and
 // handed to the seams' listeners, which draw at once.
+import { callOrNull as ask } from "./nativeCall.mjs";
 import { seams, tell } from "./seams.mjs";
-
-// A refused call or one that throws gives null; the listeners keep what they had.
-function ask(name, ...args) {
-  try {
-    return QUV.call(name, ...args).catch(() => null);
-  } catch {
-    return Promise.resolve(null);
-  }
-}
 
 // The questions go out at once, so that the plug-in answers while the page builds; the answers
 // can only be taken once the start script has run to its end (they arrive as events of their

@@ -1,7 +1,7 @@
 // The about panel over the whole window: the maker's animated mark, the name, the version and a
 // button that opens the maker's web site in the system's browser.
 import { LOOP_FPS, nextFrame, sheetOffset } from "./aboutMark.mjs";
-import { callOrNull } from "./nativeCall.mjs";
+import { callOrNull } from "../nativeCall.mjs";
 import { FrameLoop } from "./FrameLoop.mjs";
 
 // Build settings: the mark sheet as a PNG data URL and the address the plug-in opens.

@@ -1,7 +1,7 @@
 // The two layers' patch menus. The plug-in picks and steps (it skips what can't play and makes
 // each change one undo step); the page only draws what it answers.
 import { seams, tell } from "../seams.mjs";
-import { callOrNull } from "./nativeCall.mjs";
+import { callOrNull } from "../nativeCall.mjs";
 import { isPatchesPayload, layerMenu } from "./patchRows.mjs";
 
 const MENU_IDS = ["pm-a", "pm-b"];
