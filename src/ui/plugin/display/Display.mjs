@@ -40,7 +40,7 @@ function tickElement({ x, text, align, wide }) {
   if (align === "right")
     span.style.right = `${DW - x}px`;
   else
-    span.style.left = `${align === "centre" ? x - 50 : x}px`;
+    span.style.left = `${align === "centre" ? x - 20 : x}px`;
   return span;
 }
 
