@@ -1,6 +1,7 @@
 // The reverb view ("reverb"): how long each frequency rings, as a dithered map with its -60 dB
 // edge, the pre-delay and the low cut.
 import { reverbEdge, reverbMap, reverbReading, reverbSettings, reverbX, reverbY } from "./reverbGeometry.mjs";
+import { cellGrid, paintCells } from "./cellSheet.mjs";
 import { DH, DW, X0 } from "./plot.mjs";
 
 const TIME_TICKS = [[0.1, "0.1"], [0.5, "0.5"], [1, "1 s"], [2, "2 s"], [5, "5 s"], [10, "10 s"], [15, "15 s"]];
@@ -15,17 +16,12 @@ export class ReverbView {
     const c = this.read();
     const s = reverbSettings(c);
     const { signal } = d.colours;
-    const { cell, context } = d;
-    const map = reverbMap(s, d.scale, cell);
-    // One path of whole screen cells.
-    context.fillStyle = signal;
-    context.beginPath();
-    for (const { j, cells } of map.rows)
-      for (const i of cells) {
-        const x = map.left + i * cell;
-        context.rect(x, j * cell, Math.min(cell, map.right - x), cell);
-      }
-    context.fill();
+    const map = reverbMap(s, d.scale, d.cell);
+    paintCells(d, cellGrid(d), signal, (fill) => {
+      for (const { j, cells } of map.rows)
+        for (const i of cells)
+          fill(i, j);
+    });
     d.stroke(reverbEdge(s));
 
     const px = reverbX(s.predelay), cy = reverbY(s.cut);

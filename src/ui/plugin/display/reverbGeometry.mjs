@@ -37,6 +37,13 @@ export const lowCutDb = (f, cut) => (f < cut ? -12 * Math.log2(cut / f) : 0);
 export function reverbMap(s, scale, cell) {
   const left = Math.round(X0 * scale), right = Math.round(DW * scale), bottom = Math.round(DH * scale);
   const strength = 0.3 + 0.55 * s.mix;
+  // A cell is filled when ((L + 60) / 60)^1.4 x strength passes its threshold, that is when
+  // (L + 60) / 60 passes the threshold's root: one root per matrix value, not one power per cell.
+  const passes = BAYER.map((b) => (((b + 0.5) / 16) / strength) ** (1 / 1.4));
+  // Each column's time after the pre-delay (s); every row shares them.
+  const times = [];
+  for (let i = 0; left + i * cell < right; i++)
+    times.push(reverbT((left + (i + 0.5) * cell) / scale) - s.predelay);
   const rows = [];
   for (let j = 0; j * cell < bottom; j++) {
     const f = reverbF((j + 0.5) * cell / scale);
@@ -46,20 +53,21 @@ export function reverbMap(s, scale, cell) {
       continue;
     }
     const T = s.decay * decayFactor(f, s.damping);
+    const row = passes.slice((j % 4) * 4, (j % 4) * 4 + 4);
     const cells = [];
-    for (let i = 0; left + i * cell < right; i++) {
-      const t = reverbT((left + (i + 0.5) * cell) / scale) - s.predelay;
+    for (let i = 0; i < times.length; i++) {
+      const t = times[i];
       if (t < 0)
         continue;
       const level = c + FLOOR_DB * t / T;
       if (level <= FLOOR_DB)
         break;
-      if (((level - FLOOR_DB) / -FLOOR_DB) ** 1.4 * strength > (BAYER[(j % 4) * 4 + (i % 4)] + 0.5) / 16)
+      if ((level - FLOOR_DB) / -FLOOR_DB > row[i % 4])
         cells.push(i);
     }
     rows.push({ j, f, skipped: false, cells });
   }
-  return { left, right, rows };
+  return { left, rows };
 }
 
 // Where each frequency's tail reaches -60 dB, one point per pixel row from the top, until the
