@@ -1,9 +1,6 @@
 #include "PageSuite.h"
 #include "RenderThread.h"
 #include "Screenshot.h"
-#include "support/Hosting.h"
-
-#include <DemoPatches.h>
 
 #include <gtest/gtest.h>
 
@@ -43,6 +40,25 @@ window.__s = window.__s || (() => {
     const p = canvas.getContext ("2d").getImageData (Math.round (x * k), Math.round (y * k), 1, 1).data;
     return "#" + [0, 1, 2].map ((i) => p[i].toString (16).padStart (2, "0")).join ("");
   };
+  // The view's canvas over a design rectangle, a whole cell at a time: the colours seen, and the
+  // cells that hold a colour outside the theme or more than one colour.
+  s.cells = (x0, x1, y0, y1) => {
+    const canvas = document.querySelector ("#vstat canvas"), k = canvas.width / 584, cell = Math.max (1, Math.round (k));
+    const data = canvas.getContext ("2d").getImageData (0, 0, canvas.width, canvas.height).data;
+    const theme = ["screen", "signal", "selected"].map (s.colour);
+    const seen = new Set();
+    let odd = 0;
+    const colourAt = (x, y) => { const i = 4 * (y * canvas.width + x); return "#" + [0, 1, 2].map ((c) => data[i + c].toString (16).padStart (2, "0")).join (""); };
+    for (let y = Math.ceil (y0 * k / cell) * cell; y + cell <= Math.round (y1 * k); y += cell)
+      for (let x = Math.ceil (x0 * k / cell) * cell; x + cell <= Math.round (x1 * k); x += cell) {
+        const inCell = new Set();
+        for (let dy = 0; dy < cell; dy++)
+          for (let dx = 0; dx < cell; dx++) inCell.add (colourAt (x + dx, y + dy));
+        inCell.forEach ((c) => seen.add (c));
+        if (inCell.size > 1 || ! theme.includes ([...inCell][0])) odd++;
+      }
+    return { odd, seen: [...seen].map ((c) => theme.indexOf (c)).sort().join() };
+  };
   s.colour = (name) => getComputedStyle (document.documentElement).getPropertyValue ("--plugin-" + name).trim().toLowerCase();
   s.lines = () => {
     const canvas = document.getElementById ("phc"), k = canvas.width / 584, context = canvas.getContext ("2d");
@@ -60,13 +76,7 @@ window.__s = window.__s || (() => {
 class SoundViewsViewTest : public fixtures::PageSuite<SoundViewsViewTest>
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        openPage ([] (const juce::File& folder) { return velmo::tools::installDemoPatches (folder); },
-                  [] (PluginProcessor& p) { prepareLikeAHost (p, 48000.0, 512); });
-        if (ready)
-            window->evaluate (pageHelpers);
-    }
+    static void SetUpTestSuite() { openDemoPage (pageHelpers); }
 
     static void TearDownTestSuite() { closePage(); }
 
@@ -113,6 +123,35 @@ TEST_F (SoundViewsViewTest, DefaultReadingsAndScreenshots)
     }
     ASSERT_TRUE (zoomTo (100));
     for (const auto* id : { "cutoff", "filter_env", "filter_attack", "lfo_depth", "resonance" })
+        setNormalised (id, parameter (id).getDefaultValue());
+    pumpFor (100);
+}
+
+// The canvas read back at 100 and 200 % in whole cells, away from the strokes and the faint
+// grids: the filter's dithered sweep (between x 2 and 2.5 khz), the filter envelope's checker
+// under its curve, the delay's first echo with its dithered top, and the reverb map left of its
+// edge hold only theme colours, each cell one colour.
+TEST_F (SoundViewsViewTest, CheckersDithersAndTheReverbMapAreWholeCellsOfThemeColours)
+{
+    setPlain ("cutoff", 1000.0f);
+    setPlain ("filter_env", 2.0f);
+    pumpFor (200);
+    struct Area { const char* view; float x0, x1, y0, y1; const char* seen; };
+    // Colours by theme index: 0 screen, 1 signal, 2 selected.
+    for (const Area& area : { Area { "filter", 400, 414, 40, 80, "0,1" }, Area { "fenv", 30, 100, 38, 58, "0,2" },
+                              Area { "delay", 72, 82, 0, 120, "0,1" }, Area { "reverb", 24, 280, 0, 120, "0,1" } })
+        for (const int zoom : { 100, 200 })
+        {
+            SCOPED_TRACE (juce::String (area.view) + " at " + juce::String (zoom));
+            ASSERT_TRUE (zoomTo (zoom));
+            show (area.view);
+            const auto cells = juce::JSON::parse (page ("JSON.stringify (__s.cells (" + juce::String (area.x0) + ", " + juce::String (area.x1)
+                                                        + ", " + juce::String (area.y0) + ", " + juce::String (area.y1) + "))").toString());
+            EXPECT_EQ ((int) cells["odd"], 0);
+            EXPECT_EQ (cells["seen"].toString(), area.seen);
+        }
+    ASSERT_TRUE (zoomTo (100));
+    for (const auto* id : { "cutoff", "filter_env" })
         setNormalised (id, parameter (id).getDefaultValue());
     pumpFor (100);
 }
