@@ -6,7 +6,7 @@
 // - BM_DisplayFrame/<view>: 24 notes held on both layers with the editor's 30 Hz events; one
 //   iteration per animation frame, its cost the frame's callbacks: in "a" the overlay's 48
 //   playheads, in "fenv" 24 live dots (filter envelope at 2 oct), in "flfo" the LFO's dot (depth
-//   1 oct). Median and 95th percentile as counters. Target: under 4 ms.
+//   1 oct). The filter view shows its sweep from 4 kHz to 1 kHz. Median and 95th percentile as counters. Target: under 4 ms.
 // - BM_ViewRedraw/<view>: one full redraw of the view per iteration, its cost the frame that drew
 //   it (an outline payload asks for it), for the layer view and the six sound views. Target:
 //   under 8 ms.
@@ -135,6 +135,8 @@ void timeFrames (benchmark::State& state, const char* view, Start start, Cost co
         state.SkipWithError ("the display did not draw the outline");
         return;
     }
+    // The filter sweeps from 4 kHz to 1 kHz, its envelope 2 octaves, the LFO 1 octave.
+    rig.set ("cutoff", 1000.0f);
     rig.set ("filter_env", 2.0f);
     rig.set ("lfo_depth", 1.0f);
     rig.show (view);

@@ -80,8 +80,8 @@ export class Drawing {
 
   // A checker of whole cells over x0..x1 by y0..y1: 50 % (column + row even) or, `quarter`, 25 %
   // (both even), counted from the cell at `origin`. In each column only the cells whose middle
-  // lies at or below top(x), above bottom(x) and outside the squares {x, y, half} are filled.
-  checker({ x0, y0, x1, y1, colour, quarter = false, origin = [x0, y0], top = () => y0, bottom = () => y1, squares = [] }) {
+  // lies at or below top(x) and outside the squares {x, y, half} are filled.
+  checker({ x0, y0, x1, y1, colour, quarter = false, origin = [x0, y0], top = () => y0, squares = [] }) {
     const { cell, context } = this;
     const sx0 = this.px(x0), sx1 = this.px(x1), sy0 = this.px(y0), sy1 = this.px(y1);
     const ox = this.px(origin[0]), oy = this.px(origin[1]);
@@ -103,7 +103,7 @@ export class Drawing {
       const from = Math.max(left, sx0), to = Math.min(left + cell, sx1);
       const middle = (from + to) / 2 / this.scale;
       const cut = squares.filter((s) => Math.abs(middle - s.x) <= s.half).map((s) => [s.y - s.half, s.y + s.half]);
-      const spans = spansOutside(Math.max(y0, top(middle)), Math.min(y1, bottom(middle)), cut)
+      const spans = spansOutside(Math.max(y0, top(middle)), y1, cut)
         .map(([a, b]) => [Math.max(sy0, oy + rowFrom(a) * cell), Math.min(sy1, oy + rowFrom(b) * cell)])
         .filter(([ya, yb]) => yb > ya);
       if (run && run.to === from && spans.join() === run.spans.join())

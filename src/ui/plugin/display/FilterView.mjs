@@ -1,5 +1,6 @@
 // The filter view ("filter"): the response at the cutoff, the sweep each note's envelope makes
 // to it, and the LFO's swing.
+import { checkerBetween } from "./cellSheet.mjs";
 import { curveAt } from "./timeFrame.mjs";
 import { filterPlan, freqX, levelY } from "./filterGeometry.mjs";
 import { DH, DW, PW, X0 } from "./plot.mjs";
@@ -24,8 +25,7 @@ export class FilterView {
 
     if (plan.start) {
       const a = curveAt(plan.start), b = curveAt(plan.curve);
-      d.checker({ x0: X0, y0: 0, x1: DW, y1: DH, colour: signal, quarter: true,
-        top: (x) => Math.min(a(x), b(x)), bottom: (x) => Math.max(a(x), b(x)) });
+      checkerBetween(d, signal, (x) => Math.min(a(x), b(x)), (x) => Math.max(a(x), b(x)), true);
       d.stroke(plan.start);
       const from = freqX(plan.fs), to = freqX(plan.fc), way = Math.sign(to - from);
       d.rect(Math.min(from, to), ARROW_Y, Math.abs(to - from), 2, signal);

@@ -17,10 +17,11 @@ export class ReverbView {
     const s = reverbSettings(c);
     const { signal } = d.colours;
     const map = reverbMap(s, d.scale, d.cell);
-    paintCells(d, cellGrid(d), signal, (fill) => {
+    const grid = cellGrid(d);
+    paintCells(d, grid, signal, (words, word) => {
       for (const { j, cells } of map.rows)
         for (const i of cells)
-          fill(i, j);
+          words[j * grid.columns + i] = word;
     });
     d.stroke(reverbEdge(s));
 

@@ -1,6 +1,6 @@
 // What the filter envelope's and the LFO's views share: spans that step, the time grid with its
 // graticule and ticks, the curve in octaves around the cutoff line, and the live dots.
-import { cellGrid, paintCells } from "./cellSheet.mjs";
+import { checkerBetween } from "./cellSheet.mjs";
 import { DH, DW, PW, X0, clamp } from "./plot.mjs";
 
 // Time spans in seconds and the tick spacing of each.
@@ -36,18 +36,15 @@ export function spanTicks(span) {
   return ticks;
 }
 
-// A piecewise straight curve's y at x (points in rising x); the segment is found by bisection,
-// since the checkers ask at every screen column.
+// A piecewise straight curve's y at x (points in rising x). The checkers ask at rising x, so
+// the segment is searched from the last one found.
 export function curveAt(points) {
+  let i = 1;
   return (x) => {
-    let i = 1, last = points.length - 1;
-    while (i < last) {
-      const middle = (i + last) >> 1;
-      if (points[middle][0] < x)
-        i = middle + 1;
-      else
-        last = middle;
-    }
+    if (i > 1 && points[i - 1][0] >= x)
+      i = 1;
+    while (i < points.length - 1 && points[i][0] < x)
+      i++;
     const [ax, ay] = points[i - 1], [bx, by] = points[i];
     return bx === ax ? by : ay + (by - ay) * clamp((x - ax) / (bx - ax), 0, 1);
   };
@@ -71,17 +68,8 @@ export function drawTimeCurve(d, { span, octSpan, octStep, still, points, marks 
   d.context.globalAlpha = 1;
   d.dottedH(X0, MID, PW, selected);
   if (!still) {
-    // A 50 % checker from x 24: the cells whose middle lies between the curve and the line.
-    const at = curveAt(points), grid = cellGrid(d), { cell, scale } = d;
-    const row = (y) => Math.ceil(y * scale / cell - 0.5);
-    paintCells(d, grid, selected, (fill) => {
-      for (let i = 0; i < grid.columns; i++) {
-        const y = at((grid.left + (i + 0.5) * cell) / scale);
-        for (let j = row(Math.min(y, MID)); j < row(Math.max(y, MID)); j++)
-          if ((i + j) % 2 === 0)
-            fill(i, j);
-      }
-    });
+    const at = curveAt(points);
+    checkerBetween(d, selected, (x) => Math.min(at(x), MID), (x) => Math.max(at(x), MID));
     d.levelLabel(octaveY(octSpan, octSpan), `+${octSpan}`);
     d.levelLabel(octaveY(-octSpan, octSpan), `-${octSpan}`);
   }
