@@ -3,11 +3,13 @@
 // that every animation frame's callbacks are timed together in the page. The page's clock
 // (performance.now) counts whole milliseconds in this web view, so each frame's cost is a whole
 // number of ms; their mean (the Time column) is finer than that.
-// - BM_DisplayFrame/a: 24 notes held on both layers (48 heads) with the editor's 30 Hz events;
-//   one iteration per animation frame, its cost the frame's callbacks (the overlay's playheads).
-//   Median and 95th percentile as counters. Target: under 4 ms.
-// - BM_ViewRedraw/a: one full redraw of the layer view per iteration, its cost the frame that
-//   drew it (an outline payload asks for it). Target: under 8 ms.
+// - BM_DisplayFrame/<view>: 24 notes held on both layers with the editor's 30 Hz events; one
+//   iteration per animation frame, its cost the frame's callbacks: in "a" the overlay's 48
+//   playheads, in "fenv" 24 live dots (filter envelope at 2 oct), in "flfo" the LFO's dot (depth
+//   1 oct). The filter view shows its sweep from 4 kHz to 1 kHz. Median and 95th percentile as counters. Target: under 4 ms.
+// - BM_ViewRedraw/<view>: one full redraw of the view per iteration, its cost the frame that drew
+//   it (an outline payload asks for it), for the layer view and the six sound views. Target:
+//   under 8 ms.
 #include "editor/EditorWindow.h"
 #include "editor/RenderThread.h"
 #include "support/Hosting.h"
@@ -41,6 +43,16 @@ window.__frames = window.__frames || (() => {
   });
   return frames;
 })();
+// Follows a view as a player's press on its panel's tab or title would.
+window.__show = (view) => {
+  const tabs = { filter: "#p-filter .tab[data-tab='filter']", fenv: "#p-filter .tab[data-tab='env']",
+                 flfo: "#p-filter .tab[data-tab='lfo']", amp: "#p-amp .title",
+                 delay: "#fx .tab[data-tab='delay']", reverb: "#fx .tab[data-tab='reverb']" };
+  const element = tabs[view] && document.querySelector (tabs[view]);
+  if (element)
+    element.dispatchEvent (new PointerEvent ("pointerdown", { bubbles: true, button: 0 }));
+  element?.click();
+};
 window.__outline = (layer) => QUV.call ("velmo_get_outline", layer).then ((o) => {
   window.__lastOutline = o;
   window.__JUCE__.backend.emitByBackend ("velmo_outline", JSON.stringify (o));
@@ -80,6 +92,19 @@ public:
 
     int frameCount() { return (int) window->evaluate ("__frames.length"); }
 
+    // Sets a parameter's plain value as the host would, and follows `view`.
+    void set (const juce::String& id, float value)
+    {
+        auto& parameter = *processor->parameters.getParameter (id);
+        parameter.setValueNotifyingHost (parameter.convertTo0to1 (value));
+    }
+
+    void show (const juce::String& view)
+    {
+        window->evaluate ("__show ('" + view + "'); 0");
+        fixtures::pumpFor (200);
+    }
+
     // The cost of frame i (ms) once a later frame has begun.
     double frameCost (int i)
     {
@@ -97,7 +122,7 @@ public:
 // returns alive meanwhile, cost(rig, iteration) waits for that iteration's frame and gives its
 // cost in ms. The median and the 95th percentile become counters.
 template <typename Start, typename Cost>
-void timeFrames (benchmark::State& state, Start start, Cost cost)
+void timeFrames (benchmark::State& state, const char* view, Start start, Cost cost)
 {
     if (std::getenv ("DISPLAY") == nullptr)
     {
@@ -110,6 +135,11 @@ void timeFrames (benchmark::State& state, Start start, Cost cost)
         state.SkipWithError ("the display did not draw the outline");
         return;
     }
+    // The filter sweeps from 4 kHz to 1 kHz, its envelope 2 octaves, the LFO 1 octave.
+    rig.set ("cutoff", 1000.0f);
+    rig.set ("filter_env", 2.0f);
+    rig.set ("lfo_depth", 1.0f);
+    rig.show (view);
     [[maybe_unused]] const auto kept = start (rig);
     std::vector<double> costs;
     for (auto _ : state)
@@ -123,10 +153,10 @@ void timeFrames (benchmark::State& state, Start start, Cost cost)
 }
 } // namespace
 
-static void BM_DisplayFrame (benchmark::State& state)
+static void BM_DisplayFrame (benchmark::State& state, const char* view)
 {
     int first = 0;
-    timeFrames (state, [&first] (DisplayRig& rig) {
+    timeFrames (state, view, [&first] (DisplayRig& rig) {
         std::vector<int> notes (24);
         std::iota (notes.begin(), notes.end(), 48);
         auto renderer = std::make_unique<fixtures::RenderThread> (*rig.processor, notes);
@@ -136,11 +166,13 @@ static void BM_DisplayFrame (benchmark::State& state)
         return renderer;
     }, [&first] (DisplayRig& rig, int iteration) { return rig.frameCost (first + iteration); });
 }
-BENCHMARK (BM_DisplayFrame)->Name ("BM_DisplayFrame/a")->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (240);
+BENCHMARK_CAPTURE (BM_DisplayFrame, a, "a")->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (240);
+BENCHMARK_CAPTURE (BM_DisplayFrame, fenv, "fenv")->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (240);
+BENCHMARK_CAPTURE (BM_DisplayFrame, flfo, "flfo")->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (240);
 
-static void BM_ViewRedraw (benchmark::State& state)
+static void BM_ViewRedraw (benchmark::State& state, const char* view)
 {
-    timeFrames (state, [] (DisplayRig&) { return 0; }, [] (DisplayRig& rig, int) {
+    timeFrames (state, view, [] (DisplayRig&) { return 0; }, [] (DisplayRig& rig, int) {
         // Once the frames before it have settled, the outline asks for a redraw on the next one.
         fixtures::pumpFor (50);
         const int frame = rig.frameCount();
@@ -148,4 +180,10 @@ static void BM_ViewRedraw (benchmark::State& state)
         return rig.frameCost (frame);
     });
 }
-BENCHMARK (BM_ViewRedraw)->Name ("BM_ViewRedraw/a")->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (60);
+BENCHMARK_CAPTURE (BM_ViewRedraw, a, "a")->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (60);
+BENCHMARK_CAPTURE (BM_ViewRedraw, filter, "filter")->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (60);
+BENCHMARK_CAPTURE (BM_ViewRedraw, fenv, "fenv")->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (60);
+BENCHMARK_CAPTURE (BM_ViewRedraw, flfo, "flfo")->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (60);
+BENCHMARK_CAPTURE (BM_ViewRedraw, amp, "amp")->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (60);
+BENCHMARK_CAPTURE (BM_ViewRedraw, delay, "delay")->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (60);
+BENCHMARK_CAPTURE (BM_ViewRedraw, reverb, "reverb")->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (60);

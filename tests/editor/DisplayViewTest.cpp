@@ -77,13 +77,7 @@ window.__d = window.__d || (() => {
 class DisplayViewTest : public fixtures::PageSuite<DisplayViewTest>
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        openPage ([] (const juce::File& folder) { return velmo::tools::installDemoPatches (folder); },
-                  [] (PluginProcessor& p) { prepareLikeAHost (p, 48000.0, 512); });
-        if (ready)
-            window->evaluate (pageHelpers);
-    }
+    static void SetUpTestSuite() { openDemoPage (pageHelpers); }
 
     static void TearDownTestSuite() { closePage(); }
 

@@ -2,6 +2,9 @@
 
 #include "EditorWindow.h"
 #include "support/FileFixtures.h"
+#include "support/Hosting.h"
+
+#include <DemoPatches.h>
 
 #include <gtest/gtest.h>
 
@@ -36,6 +39,16 @@ protected:
             prepare (*processor);
         window = std::make_unique<EditorWindow> (*processor);
         ready = window->waitForPage() && waitForPageReady (window->browser());
+    }
+
+    // Opens the page over the demo patches, the processor prepared as a host would (48 kHz,
+    // 512-sample blocks), and runs the suite's page helpers once it is ready.
+    static void openDemoPage (const char* helpers)
+    {
+        openPage ([] (const juce::File& folder) { return velmo::tools::installDemoPatches (folder); },
+                  [] (PluginProcessor& p) { prepareLikeAHost (p, 48000.0, 512); });
+        if (ready)
+            window->evaluate (helpers);
     }
 
     // The editor closes first: a web view whose owner dies keeps spinning.

@@ -40,7 +40,7 @@ function tickElement({ x, text, align, wide }) {
   if (align === "right")
     span.style.right = `${DW - x}px`;
   else
-    span.style.left = `${align === "centre" ? x - 50 : x}px`;
+    span.style.left = `${align === "centre" ? x - 20 : x}px`;
   return span;
 }
 
@@ -61,7 +61,7 @@ export class Display {
     this.views = views;
     this.colours = themeColours();
     this.overlay = new Overlay(elements.phc, (context, scale, now) =>
-      this.view()?.overlay?.(this.drawingOn(context, scale), this, Math.max(0, now - this.arrival) / 1000) ?? false);
+      this.view()?.overlay?.(this.drawingOn(context, scale), this, Math.max(0, now - this.arrival) / 1000, now) ?? false);
     QUV.onZoom((record) => this.overlay.resize(record.scale));
     this.pattern = QUV.pattern(elements.vstat, { draw: (context, { scale }) => this.#paint(context, scale) });
   }
