@@ -424,9 +424,10 @@ TEST_F (PanelsViewTest, NothingIsCutOrOverlapsAtAnyZoom)
           if (! node) continue;
           const range = document.createRange();
           range.selectNodeContents (node);
-          const t = range.getBoundingClientRect();
+          let t = range.getBoundingClientRect();
           // The text against the element itself and every ancestor that clips (overflow other than
-          // visible); an element that ends its text in an ellipsis may cut it.
+          // visible); an element that ends its text in an ellipsis may cut it, and then shows only
+          // what lies within its own box.
           const ellipsis = getComputedStyle (e).textOverflow === "ellipsis";
           let seen = t;
           for (let a = e; a && a !== document.body; a = a.parentElement) {
@@ -435,8 +436,9 @@ TEST_F (PanelsViewTest, NothingIsCutOrOverlapsAtAnyZoom)
             const inner = { left: box.left + a.clientLeft * s, top: box.top + a.clientTop * s };
             inner.right = inner.left + a.clientWidth * s;
             inner.bottom = inner.top + a.clientHeight * s;
-            if (! (a === e && ellipsis)
-                && (t.left < inner.left - 0.5 || t.right > inner.right + 0.5 || t.top < inner.top - 0.5 || t.bottom > inner.bottom + 0.5))
+            if (a === e && ellipsis)
+              t = { left: Math.max (t.left, inner.left), right: Math.min (t.right, inner.right), top: t.top, bottom: t.bottom };
+            else if (t.left < inner.left - 0.5 || t.right > inner.right + 0.5 || t.top < inner.top - 0.5 || t.bottom > inner.bottom + 0.5)
               out.push ("cut: " + name (e) + " " + e.textContent + " by " + name (a));
             seen = { left: Math.max (seen.left, inner.left), right: Math.min (seen.right, inner.right),
                      top: Math.max (seen.top, inner.top), bottom: Math.min (seen.bottom, inner.bottom) };
