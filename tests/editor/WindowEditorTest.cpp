@@ -76,11 +76,13 @@ protected:
 TEST_F (WindowEditorTest, EachNewEditorsThirdTickSendsBothOutlinesThePatchListAndTheMessages)
 {
     start ({ "p0", "p1", "p2" });
+    // The ticks share the message thread with the pages loading, which takes seconds in a
+    // sanitizer build on a busy machine; the waits end as soon as the tick has come.
     EditorWindow first (*processor);
-    ASSERT_TRUE (fixtures::pumpUntil ([&] { return editorOf (first).lastSent().lastMessagesVersion == 0; }, 3000));
+    ASSERT_TRUE (fixtures::pumpUntil ([&] { return editorOf (first).lastSent().lastMessagesVersion == 0; }, 15000));
     EditorWindow second (*processor);
     EXPECT_EQ (editorOf (second).lastSent().lastMessagesVersion, -1);
-    ASSERT_TRUE (fixtures::pumpUntil ([&] { return editorOf (second).lastSent().lastMessagesVersion == 0; }, 3000));
+    ASSERT_TRUE (fixtures::pumpUntil ([&] { return editorOf (second).lastSent().lastMessagesVersion == 0; }, 15000));
 
     for (auto* window : { &first, &second })
     {
