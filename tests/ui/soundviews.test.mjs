@@ -197,6 +197,26 @@ describe("LFO view", () => {
     assert.deepEqual([dot.elapsed, lfo.sweepStart], [0, 3040]);
     assert.ok(Math.abs(lfo.sweepPhase - (0.9 + 2 * 1.04)) < 1e-9);
   });
+
+  test("a pause is judged by the plug-in's send times, not by a busy page's late arrivals", () => {
+    // [page arrival, plug-in's t (undefined: none)] of each message after one at page 1000 / t 500.
+    for (const [what, arrival, t, fresh] of [
+      ["sent 33 ms apart, taken 150 ms apart", 1150, 533, false],
+      ["sent 120 ms apart, taken 40 ms apart", 1040, 620, true],
+      ["no send time: the page's clock", 1150, undefined, true],
+      ["no send time: the page's clock", 1090, undefined, false],
+      ["a send time that isn't a number", 1150, "533", true],
+    ]) {
+      const lfo = new LiveLfo();
+      lfo.take({ phase: 0.1, hz: 2, t: 500 }, 1000);
+      assert.equal(lfo.take({ phase: 0.2, hz: 2, t }, arrival).fresh, fresh, what);
+      assert.equal(lfo.sweepStart, fresh ? arrival : 1000, what);
+    }
+    // After a message without one, the next pause is the page's again.
+    const lfo = new LiveLfo();
+    lfo.take({ phase: 0.1, hz: 2 }, 1000);
+    assert.equal(lfo.take({ phase: 0.2, hz: 2, t: 533 }, 1150).fresh, true);
+  });
 });
 
 describe("amp view", () => {
