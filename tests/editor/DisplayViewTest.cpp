@@ -1,3 +1,4 @@
+#include "DisplayTexts.h"
 #include "PageSuite.h"
 #include "RenderThread.h"
 #include "Screenshot.h"
@@ -70,6 +71,11 @@ window.__d = window.__d || (() => {
       if (row[4 * x + 3] > 0 && (x === 0 || row[4 * x - 1] === 0)) xs.push (Math.round (x / scale));
     return xs;
   };
+  // Shows layer a as a patch `seconds` long at 48 kHz, its peaks all +-0.5, as the plug-in would.
+  d.showLength = (seconds) => window.__JUCE__.backend.emitByBackend ("velmo_outline", JSON.stringify ({
+      layer: 0, slot: 0, name: "long", loopStart: 0, loopEnd: 0, crossfade: 0, frames: Math.round (seconds * 48000), fileRate: 48000,
+      peaks: Array.from ({ length: 2048 }, (_, i) => (i % 2 ? 0.5 : -0.5)) }));
+  d.ticks = () => [...document.querySelectorAll ("#vax span")].map ((s) => s.textContent).join (",");
   return d;
 })();
 0)js";
@@ -147,6 +153,32 @@ TEST_F (DisplayViewTest, LayerViewDrawsTheRealOutline)
         EXPECT_TRUE (page ("__d.reading()").toString().startsWith ("layer a" + dot + name)) << payload;
     }
 }
+// Patches of 0.5, 12.9 and 129 s: the last tick that would come within a blank of the length's
+// text is left out, and no two texts of the view come that close, at 100 and 200 %. Screenshots
+// of the 129-second one.
+TEST_F (DisplayViewTest, TimeTicksKeepClearOfTheLengthOfShortAndLongPatches)
+{
+    struct Length { double seconds; const char* ticks; };
+    for (const Length& length : { Length { 0.5, "0 s,0.50 s" }, Length { 12.9, "0 s,2 s,4 s,6 s,8 s,10 s,12.90 s" },
+                                  Length { 129.0, "0 s,10 s,20 s,30 s,40 s,50 s,60 s,70 s,80 s,90 s,100 s,110 s,129.00 s" } })
+        for (const int zoom : { 100, 200 })
+        {
+            SCOPED_TRACE (juce::String (length.seconds) + " s at " + juce::String (zoom));
+            ASSERT_TRUE (zoomTo (zoom));
+            // Shown again until drawn, in case the plug-in's own outline of layer a comes in between.
+            ASSERT_TRUE (pumpUntil ([&] {
+                window->evaluate ("__d.showLength (" + juce::String (length.seconds) + "); 0");
+                pumpFor (100);
+                return window->evaluate ("__d.ticks()").toString() == length.ticks;
+            }, 30000)) << page ("__d.ticks()").toString();
+            EXPECT_EQ (fixtures::displayTextsCloserThan (*window, 4.0).toString(), "");
+            if (length.seconds > 100.0)
+                fixtures::saveArtefact (fixtures::grabWindow (window->editor()), "display-layer-129s-" + juce::String (zoom));
+        }
+    ASSERT_TRUE (zoomTo (100));
+    setLoop ("a", 20.0f, 95.0f);
+}
+
 // On layer a's loop of 20 to 40 % (x 117 to 234 of the 584-pixel plot): the loop start flag
 // dragged towards the end stops 20 ms of file time (0.5 % of 4 s) before the loop end, as one
 // undo step; with Shift it moves a sixth as far; the start point sets start_a. At 100 and 200 %.

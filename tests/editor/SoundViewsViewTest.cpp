@@ -1,3 +1,4 @@
+#include "DisplayTexts.h"
 #include "PageSuite.h"
 #include "RenderThread.h"
 #include "Screenshot.h"
@@ -68,6 +69,27 @@ window.__s = window.__s || (() => {
     for (let x = 0; x < canvas.width; x++)
       if (a[4 * x + 3] > 0 && b[4 * x + 3] > 0 && (x === 0 || a[4 * x - 1] === 0 || b[4 * x - 1] === 0)) xs.push (Math.round (x / k));
     return xs;
+  };
+  // The pre-delay's ground on the view's canvas: the colours under the label's text and in the
+  // columns either side of its line, and those of the line's own column.
+  s.predelay = () => {
+    const canvas = document.querySelector ("#vstat canvas"), k = canvas.width / 584, context = canvas.getContext ("2d");
+    const label = [...document.querySelectorAll ("#vlab > span")].find ((e) => e.textContent === "predelay");
+    const plot = s.plot.getBoundingClientRect(), range = document.createRange();
+    range.selectNodeContents (label);
+    const text = range.getBoundingClientRect();
+    const hexes = (x, y, w, h) => {
+      const data = context.getImageData (x, y, w, h).data, seen = new Set();
+      for (let i = 0; i < data.length; i += 4) seen.add ("#" + [0, 1, 2].map ((c) => data[i + c].toString (16).padStart (2, "0")).join (""));
+      return [...seen].sort().join();
+    };
+    const x0 = Math.floor ((text.left - plot.left) / plot.width * canvas.width), x1 = Math.ceil ((text.right - plot.left) / plot.width * canvas.width);
+    const y1 = Math.ceil ((text.bottom - plot.top) / plot.height * canvas.height);
+    // Down to the low cut's line, which runs right from the pre-delay's (10 above its label).
+    const cut = [...document.querySelectorAll ("#vlab > span")].find ((e) => e.textContent === "lowcut");
+    const px = parseFloat (label.style.left) - 3, rows = Math.floor ((parseFloat (cut.style.top) + 9) * k);
+    const column = (x) => hexes (Math.floor (x * k), 0, 1, rows);
+    return { label: hexes (x0, 0, x1 - x0, y1), left: column (px - 0.5), right: column (px + 1.5), line: column (px + 0.5) };
   };
   return s;
 })();
@@ -154,6 +176,71 @@ TEST_F (SoundViewsViewTest, CheckersDithersAndTheReverbMapAreWholeCellsOfThemeCo
     for (const auto* id : { "cutoff", "filter_env" })
         setNormalised (id, parameter (id).getDefaultValue());
     pumpFor (100);
+}
+
+// The amp view at its extremes keeps its axis texts apart; with 5 s of attack and 10 ms of
+// release "held" moves left of "r 10 ms", and the held point and the release end both stand at
+// x 580 (their hollow middles there), whole inside the plot. Screenshots of that at 100 and 200 %.
+TEST_F (SoundViewsViewTest, AmpViewAtItsExtremesKeepsItsTextsApartAndTheReleaseEndRightOfTheHeldPoint)
+{
+    show ("amp");
+    for (const auto& [attack, release] : std::vector<std::pair<float, float>> { { 1.0f, 10.0f }, { 1.0f, 20000.0f }, { 5000.0f, 20000.0f }, { 5000.0f, 10.0f } })
+    {
+        SCOPED_TRACE (juce::String (attack) + " ms and " + juce::String (release) + " ms");
+        setPlain ("attack", attack);
+        setPlain ("release", release);
+        const auto reading = juce::String ("release ") + (release < 1000.0f ? juce::String ((int) release) + " ms" : "20.0 s");
+        ASSERT_TRUE (pumpUntil ([&] { return window->evaluate ("__s.reading()").toString().contains (reading); }, 30000));
+        EXPECT_EQ (fixtures::displayTextsCloserThan (*window, 4.0).toString(), "");
+    }
+    for (const int zoom : { 100, 200 })
+    {
+        SCOPED_TRACE (zoom);
+        ASSERT_TRUE (zoomTo (zoom));
+        const auto screen = page ("__s.colour ('screen')").toString(), signal = page ("__s.colour ('signal')").toString();
+        EXPECT_EQ (page ("__s.pixel (580, 4)").toString(), screen) << "the held point's middle";
+        EXPECT_EQ (page ("__s.pixel (580, 116)").toString(), screen) << "the release end's middle";
+        EXPECT_EQ (page ("__s.pixel (583, 116)").toString(), signal) << "the release end's right edge";
+        fixtures::saveArtefact (fixtures::grabWindow (window->editor()), "soundview-amp-longest-attack-" + juce::String (zoom));
+    }
+    ASSERT_TRUE (zoomTo (100));
+    for (const auto* id : { "attack", "release" })
+        setNormalised (id, parameter (id).getDefaultValue());
+}
+
+// The pre-delay's line and label keep a ground of their own over the reverb's densest dither: with
+// the default sound and with the reverbs of the factory presets "Fog Bank" (80 ms) and "Ghost
+// Light" (120 ms, 15 s, mix 80 %), the canvas under the label's text and in the columns either side
+// of the line holds only plugin-screen, and the line's dots show, at 100 and 200 %.
+TEST_F (SoundViewsViewTest, PredelayLineAndLabelStandOnAGroundOfTheirOwn)
+{
+    show ("reverb");
+    struct Reverb { const char* name; float predelay, decay, mix; };
+    for (const Reverb& reverb : { Reverb { "default", 10.0f, 8.6f, 50.0f }, Reverb { "fog-bank", 80.0f, 10.0f, 40.0f },
+                                  Reverb { "ghost-light", 120.0f, 15.0f, 80.0f } })
+    {
+        setPlain ("rev_predelay", reverb.predelay);
+        setPlain ("rev_decay", reverb.decay);
+        setPlain ("rev_mix", reverb.mix);
+        const auto reading = "predelay " + juce::String ((int) reverb.predelay) + " ms";
+        ASSERT_TRUE (pumpUntil ([&] { return window->evaluate ("__s.reading()").toString().contains (reading); }, 30000));
+        for (const int zoom : { 100, 200 })
+        {
+            SCOPED_TRACE (juce::String (reverb.name) + " at " + juce::String (zoom));
+            ASSERT_TRUE (zoomTo (zoom));
+            const auto screen = page ("__s.colour ('screen')").toString(), signal = page ("__s.colour ('signal')").toString();
+            const auto ground = juce::JSON::parse (page ("JSON.stringify (__s.predelay())").toString());
+            EXPECT_EQ (ground["label"].toString(), screen);
+            EXPECT_EQ (ground["left"].toString(), screen);
+            EXPECT_EQ (ground["right"].toString(), screen);
+            EXPECT_EQ (ground["line"].toString(), screen + "," + signal);
+            if (reverb.name != juce::String ("fog-bank"))
+                fixtures::saveArtefact (fixtures::grabWindow (window->editor()), juce::String ("soundview-reverb-predelay-") + reverb.name + "-" + juce::String (zoom));
+        }
+        ASSERT_TRUE (zoomTo (100));
+    }
+    for (const auto* id : { "rev_predelay", "rev_decay", "rev_mix" })
+        setNormalised (id, parameter (id).getDefaultValue());
 }
 
 // The release end (at x 580 with the default envelope) dragged to x 400: the scale stays while

@@ -137,6 +137,19 @@ describe("layer view", () => {
     assert.equal(texts(12.5), "l0:0 s c93:2 s c187:4 s c280:6 s c374:8 s c467:10 s r584:12.50 s", "12 lies past x 544");
   });
 
+  test("a tick that would come within a blank of the length's text is left out", () => {
+    const last = (d) => timeTicks(d).slice(-2).map((t) => t.text).join(" | ");
+    for (const [d, expected] of [
+      // "120 s" would end at x 553.8, and "129.00 s" begins at 549.4.
+      [129, "110 s | 129.00 s"],
+      [12.91, "10 s | 12.91 s"],
+      // "11 s" ends at 548.6, more than a blank (4.3) before "11.90 s" at 553.8.
+      [11.9, "11 s | 11.90 s"],
+      [0.5, "0 s | 0.50 s"],
+    ])
+      assert.equal(last(d), expected, `${d} s`);
+  });
+
   test("painted in whole cells of theme colours at 100 and 200 %", () => {
     for (const scale of [1, 2]) {
       const { pixels } = drawLayer(scale, loop25to75);

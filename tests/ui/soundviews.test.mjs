@@ -11,6 +11,7 @@ import { envelopeDots, fenvPlan } from "../../src/ui/plugin/display/fenvGeometry
 import { filterPlan, responseDb, swingOf } from "../../src/ui/plugin/display/filterGeometry.mjs";
 import { flfoPlan } from "../../src/ui/plugin/display/flfoGeometry.mjs";
 import { beatsOf, LFO_STALE_MS, LiveLfo, wave } from "../../src/ui/plugin/display/lfoLive.mjs";
+import { textWidth } from "../../src/ui/plugin/display/plot.mjs";
 import { reverbEdge, reverbMap, reverbReading, reverbSettings } from "../../src/ui/plugin/display/reverbGeometry.mjs";
 import { spanTicks, stepRange, T_STEPS } from "../../src/ui/plugin/display/timeFrame.mjs";
 
@@ -197,6 +198,26 @@ describe("LFO view", () => {
     assert.deepEqual([dot.elapsed, lfo.sweepStart], [0, 3040]);
     assert.ok(Math.abs(lfo.sweepPhase - (0.9 + 2 * 1.04)) < 1e-9);
   });
+
+  test("a pause is judged by the plug-in's send times, not by a busy page's late arrivals", () => {
+    // [page arrival, plug-in's t (undefined: none)] of each message after one at page 1000 / t 500.
+    for (const [what, arrival, t, fresh] of [
+      ["sent 33 ms apart, taken 150 ms apart", 1150, 533, false],
+      ["sent 120 ms apart, taken 40 ms apart", 1040, 620, true],
+      ["no send time: the page's clock", 1150, undefined, true],
+      ["no send time: the page's clock", 1090, undefined, false],
+      ["a send time that isn't a number", 1150, "533", true],
+    ]) {
+      const lfo = new LiveLfo();
+      lfo.take({ phase: 0.1, hz: 2, t: 500 }, 1000);
+      assert.equal(lfo.take({ phase: 0.2, hz: 2, t }, arrival).fresh, fresh, what);
+      assert.equal(lfo.sweepStart, fresh ? arrival : 1000, what);
+    }
+    // After a message without one, the next pause is the page's again.
+    const lfo = new LiveLfo();
+    lfo.take({ phase: 0.1, hz: 2 }, 1000);
+    assert.equal(lfo.take({ phase: 0.2, hz: 2, t: 533 }, 1150).fresh, true);
+  });
 });
 
 describe("amp view", () => {
@@ -210,6 +231,29 @@ describe("amp view", () => {
     assert.deepEqual(plan.curve.at(-1), [584, 116]);
     // The shortest times the view counts.
     assert.match(ampPlan(sound({ attack: 0, release: 0 }), null).reading, /^attack 1 ms .* release 10 ms to -90 db$/);
+  });
+
+  test("at the extremes the release end never lies left of the held point and the axis texts keep two blanks apart", () => {
+    // Each text's span in the label type: a left one from x, a right one to x, "held" around x.
+    const spans = (plan) => plan.ticks.map(({ x, text, align }) => {
+      const w = textWidth(text, true);
+      return align === "left" ? [x, x + w] : align === "right" ? [x - w, x] : [x - w / 2, x + w / 2];
+    });
+    for (const [attack, release, heldX] of [
+      [5000, 10, 516.5], [5000, 20000, 164.8], [1, 10, 124], [1, 20000, 124], [5000, 44, 516.5], [250, 10, 516.5],
+    ]) {
+      const what = `attack ${attack} ms, release ${release} ms`;
+      const plan = ampPlan(sound({ attack, release }), null);
+      const { held, release: end } = plan.points;
+      assert.ok(end[0] >= held[0] && end[0] <= 580, `${what}: release end at ${end[0]}, held point at ${held[0]}`);
+      const [a, h, r] = spans(plan);
+      assert.ok(a[1] + textWidth("  ", true) <= h[0] && h[1] + textWidth("  ", true) <= r[0] + 1e-9, `${what}: ${spans(plan).join(" | ")}`);
+      assert.ok(Math.abs(plan.ticks[1].x - heldX) < 0.05, `${what}: "held" at ${plan.ticks[1].x}`);
+    }
+    // With 5 s of attack and 10 ms of release the attack takes 460 pixels, and its drag stops there.
+    const plan = ampPlan(sound({ attack: 5000, release: 10 }), null);
+    assert.deepEqual([plan.xa, plan.xh, plan.points.release[0]], [484, 580, 580]);
+    assert.equal(ampDragValue(plan, "attack", 560), 5000);
   });
 
   test("a drag keeps the scale and refits once it ends", () => {

@@ -3,8 +3,7 @@
 // once the drag ends.
 import { ampDragValue, ampPlan, ampY } from "./ampGeometry.mjs";
 import { near } from "./handleRules.mjs";
-import { DH, DW, PW, X0 } from "./plot.mjs";
-import { fmt } from "../formats.mjs";
+import { DH, PW, X0 } from "./plot.mjs";
 
 export class AmpView {
   plan = null;
@@ -28,9 +27,8 @@ export class AmpView {
       d.point(x, y, name === dragged);
     for (const dB of [0, -45, -90])
       d.levelLabel(ampY(dB), `${dB}`);
-    d.tick(X0, `a ${fmt.time(plan.A * 1000)}`, "left", true);
-    d.tick(Math.max((plan.xa + plan.xh) / 2, 124), "held", "centre", true);
-    d.tick(DW, `r ${fmt.time(plan.R * 1000)}`, "right", true);
+    for (const { x, text, align } of plan.ticks)
+      d.tick(x, text, align, true);
     d.reading = plan.reading;
   }
 

@@ -2,7 +2,10 @@
 // plot; `scale` is screen pixels per design pixel. Fills cover whole screen pixels: a shape from
 // x to x + w covers the screen pixels round(x * scale) .. round((x + w) * scale). Labels, ticks
 // and the reading are collected here and placed by the frame once the drawing is done.
-import { DH, DW, clamp } from "./plot.mjs";
+import { DH, DW, clamp, textWidth } from "./plot.mjs";
+
+// A label's line in the axis type, in design pixels.
+const LABEL_HEIGHT = 8;
 
 // The parts of the segment a..b (points [x, y]) that lie outside every square {x, y, half}, as
 // [from, to] fractions of its length, in order.
@@ -153,9 +156,20 @@ export class Drawing {
   }
 
   // A text in the plot at (x, y); a right-aligned one ends at x; `keepCapitals` for the few
-  // capitals of the drawings.
-  label(x, y, text, { right = false, keepCapitals = false } = {}) {
+  // capitals of the drawings. `ground`: the text's box, a pixel wider all round, gets a ground.
+  label(x, y, text, { right = false, keepCapitals = false, ground = false } = {}) {
+    if (ground) {
+      const left = right ? x - textWidth(text) : x;
+      this.ground(left - 1, y - 1, left + textWidth(text) + 1, y + LABEL_HEIGHT + 1);
+    }
     this.labels.push({ x, y, text, right, keepCapitals });
+  }
+
+  // Clears the whole design pixels over x0..x1 by y0..y1 to plugin-screen: a ground for a text or
+  // line that must read over a fill of its own colour, in whole cells at 100 and 200 %.
+  ground(x0, y0, x1, y1) {
+    const left = Math.floor(x0), top = Math.floor(y0);
+    this.rect(left, top, Math.ceil(x1) - left, Math.ceil(y1) - top, this.colours.screen);
   }
 
   // A level at y, right-aligned at x 20, kept inside the plot.

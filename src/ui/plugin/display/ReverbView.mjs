@@ -26,8 +26,10 @@ export class ReverbView {
     d.stroke(reverbEdge(s));
 
     const px = reverbX(s.predelay), cy = reverbY(s.cut);
+    // The pre-delay's line and label lie where the map is densest: each on a ground of its own.
+    d.ground(px - 1, 0, px + 2, DH);
     d.dottedV(px, 0, DH, signal);
-    d.label(px + 3, 0, "predelay");
+    d.label(px + 3, 0, "predelay", { ground: true });
     d.dottedH(px, cy, DW - px, signal);
     d.label(582, cy - 10, "lowcut", { right: true });
     for (const [f, text] of [[10000, "10k"], [1000, "1k"], [100, "100"]])

@@ -2,7 +2,7 @@
 // start marker, the waveform's columns and the time axis's ticks lie for one outline and the
 // layer's controls.
 import { fmt } from "../formats.mjs";
-import { DH, DW, clamp, num } from "./plot.mjs";
+import { DH, DW, clamp, num, textWidth } from "./plot.mjs";
 
 // The waveform: this many columns, 3 pixels apart and 2 wide, from x 0.
 export const WAVE_COLUMNS = 194;
@@ -47,17 +47,21 @@ export function waveColumns(peaks) {
 }
 
 // The time axis of a sound d seconds long: a tick at every multiple of the step below d that
-// lies left of x 544, and d itself, right-aligned at the plot's end.
+// lies left of x 544 and ends a blank's width or more before the duration's text, and d itself,
+// right-aligned at the plot's end.
 export function timeTicks(d) {
   const step = d <= 12 ? 1 : d <= 24 ? 2 : d <= 60 ? 5 : 10;
+  const length = `${d.toFixed(2)} s`;
+  const room = DW - textWidth(length) - textWidth(" ");
   const ticks = [];
   for (let k = 0; k * step < d; k++) {
-    const x = k * step / d * DW;
-    if (x >= 544)
+    const at = k * step / d * DW, x = Math.round(at);
+    const text = `${k * step} s`, align = k === 0 ? "left" : "centre";
+    if (at >= 544 || (align === "left" ? x : x - textWidth(text) / 2) + textWidth(text) > room)
       break;
-    ticks.push({ x: Math.round(x), text: `${k * step} s`, align: k === 0 ? "left" : "centre" });
+    ticks.push({ x, text, align });
   }
-  ticks.push({ x: DW, text: `${d.toFixed(2)} s`, align: "right" });
+  ticks.push({ x: DW, text: length, align: "right" });
   return ticks;
 }
 

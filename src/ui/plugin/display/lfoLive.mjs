@@ -24,22 +24,29 @@ export function wave(p, shape) {
 }
 
 export class LiveLfo {
-  // The last message: phase, rate (Hz) and page arrival; null arrival before any.
+  // The last message: phase, rate (Hz), page arrival and the plug-in's send time (its "t", ms;
+  // null when it carried none); null arrival before any.
   phase = 0;
   hz = 0;
   arrival = null;
+  sent = null;
   // The sweep: where it started (page time) and the phase there.
   sweepStart = null;
   sweepPhase = 0;
 
   // Takes a message with a finite phase; says whether it was fresh and whether the rate moved.
+  // A pause is measured between the plug-in's send times where both messages carry one: a page
+  // busy for over 100 ms takes the messages sent meanwhile late and all at once, and judged by
+  // arrival each such burst would start a new sweep, whose redraw keeps the page busy in turn.
   take(payload, now) {
     if (!Number.isFinite(payload?.phase))
       return { fresh: false, rateChanged: false };
-    const fresh = this.arrival === null || now - this.arrival > LFO_STALE_MS;
+    const sent = Number.isFinite(payload.t) ? payload.t : null;
+    const pause = sent !== null && this.sent !== null ? sent - this.sent : now - this.arrival;
+    const fresh = this.arrival === null || pause > LFO_STALE_MS;
     const hz = Number.isFinite(payload.hz) ? Math.max(0, payload.hz) : 0;
     const rateChanged = Math.abs(hz - this.hz) > 1e-6;
-    Object.assign(this, { phase: payload.phase, hz, arrival: now });
+    Object.assign(this, { phase: payload.phase, hz, arrival: now, sent });
     if (fresh || this.sweepStart === null)
       Object.assign(this, { sweepStart: now, sweepPhase: payload.phase });
     return { fresh, rateChanged };

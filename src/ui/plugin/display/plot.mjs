@@ -11,6 +11,11 @@ export const HIT = 7;
 // The shortest loop the display's handles leave, in seconds of the patch's own audio.
 export const MIN_LOOP_S = 0.02;
 
+// The text face sets every character 0.54 em wide (540 of its 1000 units); letter-spacing follows
+// each character. A text's width in design pixels in the axis type (8 px, no tracking) or, `wide`,
+// the label type (11 px, tracking 0.2 px), as the display's labels and ticks are set.
+export const textWidth = (text, wide = false) => [...text].length * (wide ? 11 * 0.54 + 0.2 : 8 * 0.54);
+
 // A field of a payload as a number: anything but a finite number counts 0.
 export const num = (value) => (typeof value === "number" && Number.isFinite(value) ? value : 0);
 
