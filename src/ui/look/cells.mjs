@@ -119,3 +119,30 @@ export function groupRuleDots({ width, height, scale }) {
   }
   return dots;
 }
+
+// A downward triangle in a width x height box, its top edge the box's and its point at the middle
+// of the bottom: the screen pixels whose middles lie inside it, one rectangle per row. Each row
+// is symmetric, so the edges are stairs of whole pixels at every scale.
+export function chevronRows({ width, height, scale }) {
+  const [columns, rows] = [Math.round(width * scale), Math.round(height * scale)];
+  const out = [];
+  for (let row = 0; row < rows; row++) {
+    const half = (width / 2) * (1 - (row + 0.5) / scale / height);
+    let first = -1;
+    let count = 0;
+    for (let col = 0; col < columns; col++)
+      if (Math.abs((col + 0.5) / scale - width / 2) <= half) {
+        first = first < 0 ? col : first;
+        count++;
+      }
+    if (count > 0)
+      out.push([first, row, count, 1]);
+  }
+  return out;
+}
+
+// A frame `cell` screen pixels thick along the edges of a width x height box.
+export function frameRects({ width, height, scale, cell }) {
+  const [w, h] = [Math.max(1, Math.round(width * scale)), Math.max(1, Math.round(height * scale))];
+  return [[0, 0, w, cell], [0, h - cell, w, cell], [0, cell, cell, h - 2 * cell], [w - cell, cell, cell, h - 2 * cell]];
+}
