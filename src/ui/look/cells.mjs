@@ -121,22 +121,18 @@ export function groupRuleDots({ width, height, scale }) {
 }
 
 // A downward triangle in a width x height box, its top edge the box's and its point at the middle
-// of the bottom: the screen pixels whose middles lie inside it, one rectangle per row. Each row
-// is symmetric, so the edges are stairs of whole pixels at every scale.
+// of the bottom: the screen pixels whose middles lie inside it, one rectangle per row. A row of
+// pixels whose middles lie at y (design pixels) starts at the first middle at or right of the
+// edge, (width / 2) (y / height) in; in screen pixels that is
+// ceil((columns (2 row + 1) - 2 rows) / (4 rows)), whole numbers throughout, so every row is
+// exactly symmetric and the edges are stairs of whole pixels at every scale.
 export function chevronRows({ width, height, scale }) {
   const [columns, rows] = [Math.round(width * scale), Math.round(height * scale)];
   const out = [];
   for (let row = 0; row < rows; row++) {
-    const half = (width / 2) * (1 - (row + 0.5) / scale / height);
-    let first = -1;
-    let count = 0;
-    for (let col = 0; col < columns; col++)
-      if (Math.abs((col + 0.5) / scale - width / 2) <= half) {
-        first = first < 0 ? col : first;
-        count++;
-      }
-    if (count > 0)
-      out.push([first, row, count, 1]);
+    const first = Math.max(0, Math.ceil((columns * (2 * row + 1) - 2 * rows) / (4 * rows)));
+    if (columns - 2 * first > 0)
+      out.push([first, row, columns - 2 * first, 1]);
   }
   return out;
 }
