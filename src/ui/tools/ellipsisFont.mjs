@@ -6,16 +6,16 @@
 // source always gives the same bytes (no time stamps).
 
 // Design units per em: at the label type's 11 pixels one pixel is 100 units.
-export const UNITS_PER_EM = 1100;
+const UNITS_PER_EM = 1100;
 export const ELLIPSIS = 0x2026;
 const PIXEL = UNITS_PER_EM / 11;
 
 // The glyph in label pixels: dots DOT wide and tall on the baseline, PITCH apart, with BEARING
 // on either side: 9 pixels in all.
-export const DOT = 1;
-export const PITCH = 3;
-export const BEARING = 1;
-export const ADVANCE = 2 * BEARING + 2 * PITCH + DOT;
+const DOT = 1;
+const PITCH = 3;
+const BEARING = 1;
+const ADVANCE = 2 * BEARING + 2 * PITCH + DOT;
 
 // The text face's ascent and descent (885 and 242 of its 1000 units), so that a line is no taller
 // for holding the ellipsis.
@@ -23,7 +23,7 @@ const ASCENT = 974;
 const DESCENT = 266;
 
 // The dots as rectangles [x, y, width, height] in design units, y up from the baseline.
-export const ellipsisDots = () =>
+const ellipsisDots = () =>
   [0, 1, 2].map((k) => [(BEARING + k * PITCH) * PIXEL, 0, DOT * PIXEL, DOT * PIXEL]);
 
 const u16 = (value) => [(value >> 8) & 0xff, value & 0xff];
@@ -99,7 +99,7 @@ export function ellipsisFontBytes() {
       ...u32(0), ...u32(0), ...u32(0), ...u32(0), // Unicode ranges
       ..."none".split("").map((c) => c.charCodeAt(0)), // vendor
       ...u16(0x40), ...u16(ELLIPSIS), ...u16(ELLIPSIS), // regular; first and last character
-      ...u16(ASCENT), ...u16(-DESCENT & 0xffff), ...u16(0), ...u16(ASCENT), ...u16(DESCENT),
+      ...u16(ASCENT), ...u16(-DESCENT), ...u16(0), ...u16(ASCENT), ...u16(DESCENT),
       ...u32(1), ...u32(0), // code pages: Latin 1
       ...u16(0), ...u16(0), ...u16(0), ...u16(0x20), ...u16(1), // x-height, cap height, default, break, context
     ],
@@ -112,7 +112,7 @@ export function ellipsisFontBytes() {
       ...u16(0), ...u16(8), ...u16(2), ...u16(0), ...u16(0), // style, smallest size, direction, short offsets, format
     ],
     hhea: [
-      ...fixed(1, 0), ...u16(ASCENT), ...u16(-DESCENT & 0xffff), ...u16(0), ...u16(advance),
+      ...fixed(1, 0), ...u16(ASCENT), ...u16(-DESCENT), ...u16(0), ...u16(advance),
       ...u16(xMin), ...u16(BEARING * PIXEL), ...u16(xMax), // least left and right side bearings, greatest extent
       ...u16(1), ...u16(0), ...u16(0), ...new Array(8).fill(0), ...u16(0), ...u16(2), // caret upright; 2 metrics
     ],
