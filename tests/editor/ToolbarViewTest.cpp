@@ -628,16 +628,28 @@ TEST_F (ToolbarViewTest, PresetListIsWholeRowsInTheLooksColoursAtEveryZoom)
     }
 }
 
-// A new save clears the last failure as it goes; a preset folder that can't be made is named in
-// the failure, in the words of the dialog's other messages.
+// A preset folder that can't be made is named in the failure, in the words of the dialog's other
+// messages, its path broken inside the dialog (screenshots "toolbar-save-folder-<zoom>"); a new
+// save clears the last failure as it goes.
 TEST_F (ToolbarViewTest, SaveDialogClearsTheLastFailureAsANewSaveGoes)
 {
     const auto folder = processor->kit.manager.userDirectory();
     ASSERT_TRUE (folder.getParentDirectory().createDirectory());
     ASSERT_TRUE (folder.replaceWithText ("a file where the preset folder should be"));
-    page ("__b.kit ('save').click(); __b.kit ('save-name').value = 'Pad'; __b.kit ('save-ok').click(); 0");
     const auto failure = "Couldn't create the preset folder " + folder.getFullPathName();
-    ASSERT_TRUE (barShows ([&] (const juce::var& bar) { return bar["problem"] == failure; }, 120000));
+    for (const int zoom : { 200, 100 })
+    {
+        SCOPED_TRACE (zoom);
+        ASSERT_TRUE (window->zoomTo (zoom));
+        page ("__b.key (__b.kit ('save-name'), 'Escape'); __b.kit ('save').click(); __b.kit ('save-name').value = 'Pad'; __b.kit ('save-ok').click(); 0");
+        ASSERT_TRUE (barShows ([&] (const juce::var& bar) { return bar["problem"] == failure; }, 120000));
+        const auto line = json ("(() => { const e = document.querySelector ('.quv-dialog-error'), d = document.querySelector ('.quv-dialog');"
+                                " return JSON.stringify ([e.scrollWidth - e.clientWidth, d.getBoundingClientRect().right - e.getBoundingClientRect().right]); })()");
+        EXPECT_EQ ((int) line[0], 0) << "the path runs out of its line";
+        EXPECT_GT ((double) line[1], 0.0);
+        ASSERT_TRUE (window->waitForDrawing());
+        fixtures::saveArtefact (fixtures::grabWindow (window->editor()), "toolbar-save-folder-" + juce::String (zoom));
+    }
 
     ASSERT_TRUE (folder.deleteFile());
     EXPECT_EQ (page ("__b.kit ('save-ok').click(); __b.shown ('.quv-dialog-error') ? 'shown' : 'cleared'").toString(), "cleared")
