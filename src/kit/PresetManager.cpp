@@ -208,8 +208,10 @@ juce::Result PresetManager::save (const juce::String& name)
     const auto document = createDocument (snapshot, cleaned, extras);
     const auto file = userFile (cleaned);
 
-    if (const auto made = file.getParentDirectory().createDirectory(); made.failed())
-        return made;
+    // The system's own text ("File exists", "Permission denied") names no folder: the user is
+    // told which one, in the words of the other failures.
+    if (const auto folder = file.getParentDirectory(); folder.createDirectory().failed())
+        return juce::Result::fail ("Couldn't create the preset folder " + folder.getFullPathName());
 
     const auto text = document->toString();
     if (! replaceFileAtomically (file, juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8())))

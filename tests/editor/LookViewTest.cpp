@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <set>
 #include <utility>
+#include <vector>
 
 // The look "morvask" in the real editor's web view: its canvases read back cell by cell at each
 // zoom, its buttons' states, and the window as the X server shows it.
@@ -454,5 +456,69 @@ TEST_F (LookViewTest, ControlsGalleryShowsRoundCentredKnobDots)
         EXPECT_NEAR ((y - middleY) / scale, 21 * std::sqrt (0.5), 1e-6);
     }
     cutoff.setValueNotifyingHost (cutoff.getDefaultValue());
+}
+} // namespace
+
+namespace
+{
+// The columns of an area of the screenshot that hold anything but the white ground, as runs of
+// [first, last] column.
+std::vector<std::pair<int, int>> inkRuns (const juce::Image& shot, juce::Rectangle<int> area)
+{
+    std::vector<std::pair<int, int>> runs;
+    for (int x = area.getX(); x < area.getRight(); ++x)
+    {
+        bool inked = false;
+        for (int y = area.getY(); y < area.getBottom() && ! inked; ++y)
+            inked = shot.getPixelAt (x, y) != juce::Colours::white;
+        if (inked && ! runs.empty() && runs.back().second == x - 1)
+            runs.back().second = x;
+        else if (inked)
+            runs.emplace_back (x, x);
+    }
+    return runs;
+}
+
+// The ellipsis of the text face, typed or cutting a text too long for its box, is three dots with
+// blank columns between them at every zoom (the face's own ran together into a grey bar at 100 %).
+// Screenshots: "look-ellipsis-<zoom>".
+TEST_F (LookViewTest, EllipsisIsThreeSeparateDotsAtEveryZoom)
+{
+    window->evaluate ("window.__faceReady = false; document.fonts.load ('11px \"Share Tech Mono\"', '\\u2026').then (() => window.__faceReady = true); 0");
+    ASSERT_TRUE (fixtures::pumpUntil ([] { return window->evaluate ("window.__faceReady").equals (true); }, 120000));
+    for (const int zoom : { 100, 150, 200 })
+    {
+        SCOPED_TRACE (zoom);
+        ASSERT_TRUE (window->zoomTo (zoom));
+        const auto boxes = page (R"js(
+            const area = __look.scratch();
+            Object.assign (area.style, { color: "#000", font: getComputedStyle (document.body).font });
+            const typed = document.createElement ("span");
+            typed.textContent = "\u2026";
+            const cut = document.createElement ("div");
+            Object.assign (cut.style, { width: "60px", overflow: "hidden", whiteSpace: "nowrap", textOverflow: "ellipsis" });
+            cut.textContent = "abcdefghijklmnopqrstuvwxyz";
+            area.append (typed, cut);
+            const context = document.createElement ("canvas").getContext ("2d");
+            context.font = getComputedStyle (document.body).font;
+            const box = (e) => ((r) => [r.left, r.top, r.width, r.height]) (e.getBoundingClientRect());
+            JSON.stringify ({ typed: box (typed), cut: box (cut), advance: context.measureText ("\u2026").width }))js");
+        EXPECT_EQ ((double) boxes["advance"], 9.0) << "the ellipsis face draws the text face's ellipsis";
+        const auto shot = settledShot();
+        fixtures::saveArtefact (shot, "look-ellipsis-" + juce::String (zoom));
+        const auto area = [] (const juce::var& box) {
+            return juce::Rectangle<double> (box[0], box[1], box[2], box[3]).getSmallestIntegerContainer();
+        };
+
+        const auto typed = inkRuns (shot, area (boxes["typed"]));
+        EXPECT_EQ (typed.size(), 3u) << "a typed ellipsis";
+
+        // The cut text ends in its ellipsis: the last 9 design pixels that hold ink.
+        const auto cut = inkRuns (shot, area (boxes["cut"]));
+        ASSERT_FALSE (cut.empty());
+        const auto end = cut.back().second;
+        const auto last = std::count_if (cut.begin(), cut.end(), [&] (const auto& run) { return run.first > end - 9 * zoom / 100; });
+        EXPECT_EQ (last, 3) << "a cut text's ellipsis";
+    }
 }
 } // namespace

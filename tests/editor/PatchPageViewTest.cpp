@@ -14,8 +14,8 @@
 
 // The patch menus, the notice line, the about panel and the drawn names in the real editor's web
 // view. The patch folder holds the demo patches but "nebula" (so one factory preset misses a
-// patch), one patch that fails, two whose names are hostile to markup and to quoting, and 260
-// tiny ones that run past the 256-slot limit.
+// patch), two patches that fail (one with a 76-character name and a broken patch.json), two whose
+// names are hostile to markup and to quoting, and 260 tiny ones that run past the 256-slot limit.
 namespace
 {
 using fixtures::EditorWindow;
@@ -24,6 +24,7 @@ using fixtures::operator/;
 const juce::String markupName = "<img src=x onerror=alert(1)>";
 const juce::String quotingName = juce::CharPointer_UTF8 ("Quote \"Q\" back\\slash \xc3\x9c" "n\xc3\xaf" "c\xc3\xb8" "d\xc3\xa9");
 const juce::String failedName = "copper unreadable";
+const juce::String brokenName = "whisper " + juce::String::repeatedString ("long ", 13) + "name"; // 76 characters
 
 // The names as the page lower-cases them (JUCE's own lower-casing leaves non-ASCII letters).
 juce::String lower (const juce::String& name)
@@ -101,13 +102,14 @@ window.__p = window.__p || (() => {
 })();
 0)js";
 
-bool writeTinyPatch (const juce::File& folder)
+// A tenth of a second of a sine, with the given "patch.json" text.
+bool writeTinyPatch (const juce::File& folder, const juce::String& jsonText = velmo::tools::patchJson (velmo::PatchInfo {}))
 {
     velmo::tools::PatchAudio audio;
     audio.samples.setSize (1, 4800);
     for (int i = 0; i < audio.samples.getNumSamples(); ++i)
         audio.samples.setSample (0, i, 0.25f * std::sin (0.05f * (float) i));
-    return velmo::tools::writePatch (folder, audio, velmo::PatchInfo {});
+    return velmo::tools::writePatch (folder, audio, jsonText);
 }
 
 class PatchPageViewTest : public ::testing::Test
@@ -123,6 +125,7 @@ protected:
         failed.createDirectory();
         failed.getChildFile ("patch.json").replaceWithText ("{}");
         failed.getChildFile ("sound.wav").create();
+        ASSERT_TRUE (writeTinyPatch (folder / brokenName, "{x"));
         for (const auto& name : { markupName, quotingName })
             ASSERT_TRUE (writeTinyPatch (folder / name));
         for (int i = 1; i <= 260; ++i)
@@ -173,9 +176,9 @@ protected:
     static int slotOf (const juce::String& name) { return processor->getWindowPatches().names.indexOf (name); }
 
     // A patch fails once the loader has tried it: layer a tries it, and the plug-in then moves on.
-    static int failedSlot()
+    static int failedSlot (const juce::String& name = failedName)
     {
-        const auto slot = slotOf (failedName);
+        const auto slot = slotOf (name);
         if (processor->getWindowPatches().status[(size_t) slot] != velmo::SlotState::failed)
         {
             window->call ("velmo_pick_patch", "[0, " + juce::String (slot) + "]");
@@ -199,11 +202,11 @@ TEST_F (PatchPageViewTest, MenusListThePatchesWithTheirStates)
     pickFromOutside (0, slotOf ("bedrock"));
     const auto input = processor->getWindowPatches();
     ASSERT_EQ (input.names.size(), 256);
-    ASSERT_EQ (input.overLimit.size(), 291 - 256);
+    ASSERT_EQ (input.overLimit.size(), 292 - 256);
 
     const auto failedAt = [&] (int i) { return i < 256 && input.status[(size_t) i] == velmo::SlotState::failed; };
     const auto rows = run ("__p.rows ('pm-a')");
-    ASSERT_EQ (rows.size(), 291);
+    ASSERT_EQ (rows.size(), 292);
     for (int i = 0; i < rows.size(); ++i)
     {
         const auto& row = rows[i];
@@ -465,6 +468,114 @@ TEST_F (PatchPageViewTest, RefusedDeleteIsAnErrorOnTheNoticeLine)
 
     window->evaluate ("document.getElementById ('ndis').click(); 0");
     EXPECT_TRUE ((bool) line()[0]) << "dismiss clears the line";
+}
+
+// A failed patch's row names the patch and its reason gives way, ending in an ellipsis, at 100
+// and 200 %: a short name shows whole, a 76-character one is cut short of its reason's first word,
+// the name's pixels show on the screen, and the list never scrolls sideways. Screenshots:
+// "patch-menu-failed-<zoom>" and "patch-menu-long-name-<zoom>".
+TEST_F (PatchPageViewTest, FailedRowsNameTheirPatchAndTheReasonGivesWay)
+{
+    for (const auto& name : { failedName, brokenName })
+        ASSERT_GE (failedSlot (name), 0);
+    for (const int zoom : { 100, 200 })
+    {
+        SCOPED_TRACE (zoom);
+        ASSERT_TRUE (window->zoomTo (zoom));
+        for (const auto& name : { failedName, brokenName })
+        {
+            SCOPED_TRACE (name);
+            const auto isLong = name == brokenName;
+            const auto row = run (R"js((() => {
+                __p.box ("pm-a").click();
+                const list = __p.openList().querySelector (".quv-menu-list");
+                const row = [...list.querySelectorAll (".quv-menu-item")].find ((r) => r.querySelector (".quv-menu-label").textContent === )js"
+                                  + juce::JSON::toString (name) + R"js();
+                list.scrollTop = row.offsetTop - 40;
+                const [label, reason] = [row.querySelector (".quv-menu-label"), row.querySelector (".quv-menu-reason")];
+                const box = (e) => ((r) => [r.left, r.top, r.right, r.bottom]) (e.getBoundingClientRect());
+                return { label: box (label), reason: box (reason), row: box (row), text: reason.textContent,
+                         cut: [label.scrollWidth > label.clientWidth, reason.scrollWidth > reason.clientWidth],
+                         ellipsis: getComputedStyle (reason).textOverflow, across: list.scrollWidth - list.clientWidth };
+            })())js");
+            ASSERT_TRUE (window->waitForDrawing());
+            const auto shot = fixtures::grabWindow (window->editor());
+            fixtures::saveArtefact (shot, (isLong ? "patch-menu-long-name-" : "patch-menu-failed-") + juce::String (zoom));
+            window->evaluate ("__p.box ('pm-a').click(); 0");
+
+            const auto edge = [&] (const char* part, int i) { return (double) row[part][i]; };
+            EXPECT_TRUE (row["text"].toString().startsWith ("failed: ")) << row["text"].toString();
+            EXPECT_EQ ((int) row["across"], 0) << "the list scrolls sideways";
+            EXPECT_EQ ((bool) row["cut"][0], isLong) << "only the long name is cut";
+            EXPECT_TRUE ((bool) row["cut"][1]) << "the reason gives way";
+            EXPECT_EQ (row["ellipsis"].toString(), "ellipsis");
+            EXPECT_GE (edge ("label", 0), edge ("row", 0));
+            EXPECT_LE (edge ("reason", 2), edge ("row", 2));
+            EXPECT_GE (edge ("reason", 2) - edge ("reason", 0), 40 * zoom / 100.0) << "the reason keeps its first word";
+            EXPECT_GE (edge ("label", 2) - edge ("label", 0), (isLong ? 150 : 100) * zoom / 100.0);
+
+            // The name's pixels: its box holds more than the row's ground.
+            int inked = 0;
+            for (int y = (int) edge ("label", 1); y < (int) edge ("label", 3); ++y)
+                for (int x = (int) edge ("label", 0); x < (int) edge ("label", 2); ++x)
+                    inked += shot.getPixelAt (x, y) != juce::Colour (0xff1e0a2e) ? 1 : 0;
+            EXPECT_GT (inked, 40 * zoom / 100) << "the name shows";
+        }
+    }
+    EXPECT_TRUE (window->zoomTo (100));
+}
+
+// The name artwork stands clear of the maker's mark: in every frame of the sheet nothing is drawn
+// within 4 design pixels of the artwork's box, and on the screen at 100 and 200 % that band holds
+// only the panel's ground.
+TEST_F (PatchPageViewTest, AboutPanelsNameStandsClearOfTheMark)
+{
+    constexpr int margin = 4;
+    for (const int zoom : { 100, 200 })
+    {
+        SCOPED_TRACE (zoom);
+        ASSERT_TRUE (window->zoomTo (zoom));
+        window->evaluate ("document.querySelector ('.quv-bar-name').click(); 0");
+        const auto seen = run (R"js((() => {
+            const margin = )js" + juce::String (margin) + R"js(;
+            const zoom = document.body.getBoundingClientRect().width / document.body.offsetWidth;
+            const [mark, name] = [".about-mark", "#about-name"].map ((s) => document.querySelector (s).getBoundingClientRect());
+            // The band around the name, in the mark's design pixels, over every frame of the sheet.
+            const sheet = document.querySelector (".about-sheet");
+            const canvas = document.createElement ("canvas");
+            [canvas.width, canvas.height] = [sheet.naturalWidth, sheet.naturalHeight];
+            const context = canvas.getContext ("2d");
+            context.drawImage (sheet, 0, 0);
+            const pixels = context.getImageData (0, 0, canvas.width, canvas.height).data;
+            const [left, top, right, bottom] = [name.left - mark.left, name.top - mark.top, name.right - mark.left, name.bottom - mark.top].map ((v) => v / zoom);
+            const drawn = [];
+            for (let frame = 0; frame < 12; frame++) {
+              let count = 0;
+              for (let y = Math.max (0, top - margin); y < Math.min (160, bottom + margin); y++)
+                for (let x = Math.max (0, left - margin); x < Math.min (160, right + margin); x++)
+                  if (!(x >= left && x < right && y >= top && y < bottom) && pixels[4 * (y * canvas.width + 160 * frame + x) + 3] > 0)
+                    count++;
+              drawn.push (count);
+            }
+            return { drawn, name: [name.left, name.top, name.right, name.bottom], near: [left, top] };
+        })())js");
+        EXPECT_EQ (juce::JSON::toString (seen["drawn"], true), "[0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0]");
+        EXPECT_LT ((double) seen["near"][1], 160.0) << "the band meets the mark's window";
+
+        ASSERT_TRUE (window->waitForDrawing());
+        const auto shot = fixtures::grabWindow (window->editor());
+        window->evaluate ("document.querySelector ('#aboutp > .btn').click(); 0");
+        const juce::Rectangle<int> name { juce::Point<int> ((int) seen["name"][0], (int) seen["name"][1]),
+                                          juce::Point<int> ((int) seen["name"][2], (int) seen["name"][3]) };
+        const auto band = name.expanded (margin * zoom / 100);
+        int wrong = 0;
+        for (int y = band.getY(); y < band.getBottom(); ++y)
+            for (int x = band.getX(); x < band.getRight(); ++x)
+                if (! name.contains (x, y) && shot.getPixelAt (x, y) != juce::Colour (0xff1e0a2e))
+                    ++wrong;
+        EXPECT_EQ (wrong, 0);
+    }
+    EXPECT_TRUE (window->zoomTo (100));
 }
 
 // For the eye: both menus open, a notice, the about panel at 100 and 200 %.

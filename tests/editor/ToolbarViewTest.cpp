@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 // The kit's toolbar, drawn menus, save dialog and toast in the real editor's web view, with the
@@ -529,5 +531,129 @@ TEST_F (ToolbarViewTest, RealKeysTypeANameAndControlZStaysInTheField)
     run ({ "key", "Return" });
     EXPECT_TRUE (barShows ([] (const juce::var& bar) { return bar["preset"] == "Night Keys" && ! (bool) bar["dialog"]; }));
     EXPECT_TRUE (processor->kit.manager.userFile ("Night Keys").existsAsFile());
+}
+} // namespace
+
+namespace
+{
+const auto ink = juce::Colours::black;
+const auto panelColour = juce::Colour (0xffeeefe8);
+const auto screenColour = juce::Colour (0xff1e0a2e);
+const auto signalColour = juce::Colour (0xff3dffb0);
+const auto selectedColour = juce::Colour (0xff8f00ff);
+
+// The preset list at 100, 150 and 200 %: 13 whole rows, and with the words made transparent every
+// pixel of it is the colour the look gives it (its border, the rows' fills, the active row's frame
+// of one design pixel as whole screen pixels), so no platform scrollbar lies over the rows; the
+// preset box's chevron is stairs of ink on the panel colour. Screenshots with the words:
+// "toolbar-preset-list-<zoom>".
+TEST_F (ToolbarViewTest, PresetListIsWholeRowsInTheLooksColoursAtEveryZoom)
+{
+    window->evaluate (R"js(
+        const sheet = document.styleSheets[document.styleSheets.length - 1];
+        sheet.insertRule (".test-no-words .quv-menu-list, .test-no-words .quv-preset-box { -webkit-text-fill-color: transparent; }", sheet.cssRules.length);
+        0)js");
+    for (const int zoom : { 100, 150, 200 })
+    {
+        SCOPED_TRACE (zoom);
+        ASSERT_TRUE (window->zoomTo (zoom));
+        const auto list = json (R"js((() => {
+            __b.kit ("presets").click();
+            __b.key (document.body, "ArrowDown");
+            const list = __b.frame().querySelector (".quv-menu-list");
+            return JSON.stringify ({ frame: __b.frame().offsetHeight, inside: list.clientHeight, across: [list.scrollWidth, list.clientWidth],
+                                     rows: [...list.children].map ((r) => r.offsetHeight) });
+        })())js");
+        EXPECT_EQ ((int) list["frame"], 268);
+        EXPECT_EQ ((int) list["inside"], 2 + 13 * 20 + 2) << "13 whole rows between the padding";
+        EXPECT_EQ ((int) list["across"][0], (int) list["across"][1]) << "nothing runs wider than the list";
+        for (const auto& height : *list["rows"].getArray())
+            EXPECT_EQ ((int) height, 20);
+        ASSERT_TRUE (window->waitForDrawing());
+        fixtures::saveArtefact (fixtures::grabWindow (window->editor()), "toolbar-preset-list-" + juce::String (zoom));
+
+        // Scrolled by half a row, the list would show the platform's bar if it drew one.
+        page ("__b.frame().querySelector ('.quv-menu-list').scrollTop = 10; document.documentElement.classList.add ('test-no-words'); 0");
+        ASSERT_TRUE (window->waitForDrawing());
+        const auto shot = fixtures::grabWindow (window->editor());
+        const auto parts = json (R"js((() => {
+            const box = (e) => ((r) => [r.left, r.top, r.right, r.bottom]) (e.getBoundingClientRect());
+            const list = __b.frame().querySelector (".quv-menu-list");
+            const border = parseFloat (getComputedStyle (list).borderTopWidth) * list.getBoundingClientRect().width / list.offsetWidth;
+            return JSON.stringify ({ list: box (list), border, chevron: box (__b.kit ("presets").querySelector (".quv-chevron")),
+                rows: [...list.querySelectorAll (".quv-menu-item")].map ((r) => [...box (r), r.classList.contains ("quv-on"), r.classList.contains ("quv-active")]) });
+        })())js");
+        page ("document.documentElement.classList.remove ('test-no-words'); __b.key (window, 'Escape'); 0");
+
+        const auto scale = zoom / 100.0;
+        const auto cell = std::max (1, (int) std::lround (scale));
+        const auto& box = parts["list"];
+        const double border = parts["border"];
+        const auto inside = [] (const juce::var& r, double x, double y) {
+            return x >= (double) r[0] && x < (double) r[2] && y >= (double) r[1] && y < (double) r[3];
+        };
+        const auto expected = [&] (double x, double y) {
+            if (x < (double) box[0] + border || x >= (double) box[2] - border || y < (double) box[1] + border || y >= (double) box[3] - border)
+                return ink;
+            for (const auto& row : *parts["rows"].getArray())
+                if (inside (row, x, y))
+                {
+                    const auto edge = std::min ({ x - (double) row[0], (double) row[2] - x, y - (double) row[1], (double) row[3] - y });
+                    if ((bool) row[5] && edge < cell)
+                        return signalColour;
+                    return (bool) row[4] ? selectedColour : screenColour;
+                }
+            return screenColour;
+        };
+        int wrong = 0;
+        for (int y = (int) (double) box[1]; y < (int) (double) box[3]; ++y)
+            for (int x = (int) (double) box[0]; x < (int) (double) box[2]; ++x)
+                if (shot.getPixelAt (x, y) != expected (x + 0.5, y + 0.5) && wrong++ < 5)
+                    ADD_FAILURE() << "list pixel " << x << ", " << y << " is " << shot.getPixelAt (x, y).toDisplayString (false);
+        EXPECT_EQ (wrong, 0);
+
+        // The chevron: ink rows 2 screen pixels narrower each, on the panel colour.
+        const auto& chevron = parts["chevron"];
+        ASSERT_EQ ((double) chevron[0], std::floor ((double) chevron[0])) << "the chevron lies on whole screen pixels";
+        int inked = 0;
+        for (int y = (int) (double) chevron[1]; y < (int) (double) chevron[3]; ++y)
+            for (int x = (int) (double) chevron[0]; x < (int) (double) chevron[2]; ++x)
+            {
+                const auto colour = shot.getPixelAt (x, y);
+                EXPECT_TRUE (colour == ink || colour == panelColour) << x << ", " << y << " " << colour.toDisplayString (false);
+                inked += colour == ink ? 1 : 0;
+            }
+        const auto rows = (int) std::lround (4 * scale);
+        EXPECT_EQ (inked, rows * (rows + 1)) << "rows of 2, 4, ... 2 x rows pixels";
+    }
+}
+
+// A preset folder that can't be made is named in the failure, in the words of the dialog's other
+// messages, its path broken inside the dialog (screenshots "toolbar-save-folder-<zoom>"); a new
+// save clears the last failure as it goes.
+TEST_F (ToolbarViewTest, SaveDialogClearsTheLastFailureAsANewSaveGoes)
+{
+    const auto folder = processor->kit.manager.userDirectory();
+    ASSERT_TRUE (folder.getParentDirectory().createDirectory());
+    ASSERT_TRUE (folder.replaceWithText ("a file where the preset folder should be"));
+    const auto failure = "Couldn't create the preset folder " + folder.getFullPathName();
+    for (const int zoom : { 200, 100 })
+    {
+        SCOPED_TRACE (zoom);
+        ASSERT_TRUE (window->zoomTo (zoom));
+        page ("__b.key (__b.kit ('save-name'), 'Escape'); __b.kit ('save').click(); __b.kit ('save-name').value = 'Pad'; __b.kit ('save-ok').click(); 0");
+        ASSERT_TRUE (barShows ([&] (const juce::var& bar) { return bar["problem"] == failure; }, 120000));
+        const auto line = json ("(() => { const e = document.querySelector ('.quv-dialog-error'), d = document.querySelector ('.quv-dialog');"
+                                " return JSON.stringify ([e.scrollWidth - e.clientWidth, d.getBoundingClientRect().right - e.getBoundingClientRect().right]); })()");
+        EXPECT_EQ ((int) line[0], 0) << "the path runs out of its line";
+        EXPECT_GT ((double) line[1], 0.0);
+        ASSERT_TRUE (window->waitForDrawing());
+        fixtures::saveArtefact (fixtures::grabWindow (window->editor()), "toolbar-save-folder-" + juce::String (zoom));
+    }
+
+    ASSERT_TRUE (folder.deleteFile());
+    EXPECT_EQ (page ("__b.kit ('save-ok').click(); __b.shown ('.quv-dialog-error') ? 'shown' : 'cleared'").toString(), "cleared")
+        << "the failure stood while the new save waited for its answer";
+    EXPECT_TRUE (barShows ([] (const juce::var& bar) { return bar["preset"] == "Pad" && ! (bool) bar["dialog"]; }, 120000));
 }
 } // namespace

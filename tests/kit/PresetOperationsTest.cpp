@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <cstring>
 #include <iostream>
 #include <map>
 #include <sys/resource.h>
@@ -205,11 +204,11 @@ TEST_F (PresetOperations, FailedSavesGiveTheirTextAndChangeNothing)
     EXPECT_TRUE (manager.save ("Init 2").wasOk());
 }
 
-TEST_F (PresetOperations, AFolderThatCannotBeMadeGivesTheSystemsText)
+TEST_F (PresetOperations, AFolderThatCannotBeMadeIsNamedInTheFailure)
 {
     ASSERT_TRUE ((temp / "morvask").replaceWithText ("a file where the folder should be"));
     const auto result = manager.save ("Pad");
-    EXPECT_EQ (result.getErrorMessage(), juce::String (std::strerror (EEXIST)));
+    EXPECT_EQ (result.getErrorMessage(), "Couldn't create the preset folder " + users.getFullPathName());
     EXPECT_EQ (current(), "");
 }
 

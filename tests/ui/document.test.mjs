@@ -141,6 +141,61 @@ describe("theme", () => {
     faces.forEach((m, k) => assert.ok(Buffer.from(m[2], "base64").equals(readFileSync(require.resolve(files[k]))), files[k]));
   });
 
+  // The face read back from the document as a font reader would: table checksums, the character
+  // map, the glyph's advance and its outline, in the label type's pixels.
+  test("the text face's ellipsis is a face of its own after the text face: three 1-pixel dots, 2 pixels apart", () => {
+    const faces = [...styles[2].matchAll(/@font-face \{[^}]*font-family: "([^"]+)";[^}]*base64,([A-Za-z0-9+/=]+)\)[^}]*\}/g)];
+    assert.deepEqual(faces.map((m) => m[1]), ["Tiny5", "Share Tech Mono", "Share Tech Mono"]);
+    assert.match(faces[2][0], /format\("truetype"\);\n  unicode-range: U\+2026;\n\}$/);
+    assert.doesNotMatch(faces[1][0], /unicode-range/);
+
+    const font = Buffer.from(faces[2][2], "base64");
+    const sum = (bytes) => {
+      const padded = Buffer.concat([bytes, Buffer.alloc((4 - (bytes.length % 4)) % 4)]);
+      let total = 0;
+      for (let i = 0; i < padded.length; i += 4)
+        total = (total + padded.readUInt32BE(i)) >>> 0;
+      return total;
+    };
+    const tables = {};
+    for (let k = 0; k < font.readUInt16BE(4); k++) {
+      const at = 12 + 16 * k;
+      const [tag, checksum, offset, length] = [font.toString("latin1", at, at + 4), font.readUInt32BE(at + 4),
+        font.readUInt32BE(at + 8), font.readUInt32BE(at + 12)];
+      tables[tag] = font.subarray(offset, offset + length);
+      if (tag !== "head")
+        assert.equal(sum(tables[tag]), checksum, tag);
+    }
+    assert.equal(sum(font), 0xb1b0afba, "the whole font's checksum");
+
+    // Format 4: the segment holding U+2026 gives its glyph by its delta.
+    const cmap = tables.cmap.subarray(tables.cmap.readUInt32BE(8));
+    assert.equal(cmap.readUInt16BE(0), 4);
+    const segments = cmap.readUInt16BE(6) / 2;
+    const segment = [...Array(segments).keys()].find((k) => cmap.readUInt16BE(14 + 2 * k) >= 0x2026);
+    assert.equal(cmap.readUInt16BE(16 + 2 * segments + 2 * segment), 0x2026);
+    const glyph = (0x2026 + cmap.readUInt16BE(16 + 4 * segments + 2 * segment)) & 0xffff;
+
+    const pixel = tables.head.readUInt16BE(18) / 11; // units per pixel of the 11-pixel label type
+    assert.equal(tables.hmtx.readUInt16BE(4 * glyph) / pixel, 9);
+    const start = 2 * tables.loca.readUInt16BE(2 * glyph);
+    const outline = tables.glyf.subarray(start);
+    const contours = outline.readUInt16BE(0);
+    const points = outline.readUInt16BE(10 + 2 * (contours - 1)) + 1;
+    const flagsAt = 12 + 2 * contours + outline.readUInt16BE(10 + 2 * contours);
+    const coordinates = (from) => {
+      let value = 0;
+      return [...Array(points).keys()].map((k) => (value += outline.readInt16BE(from + 2 * k)) / pixel);
+    };
+    const xs = coordinates(flagsAt + points);
+    const ys = coordinates(flagsAt + 3 * points);
+    const dots = [...Array(contours).keys()].map((c) => {
+      const [x, y] = [xs.slice(4 * c, 4 * c + 4), ys.slice(4 * c, 4 * c + 4)];
+      return [Math.min(...x), Math.min(...y), Math.max(...x) - Math.min(...x), Math.max(...y) - Math.min(...y)];
+    });
+    assert.deepEqual(dots, [[1, 0, 1, 1], [4, 0, 1, 1], [7, 0, 1, 1]]);
+  });
+
   test("every token of the theme, with its value", () => {
     const tokens = {
       "--quv-theme": "grey", "--plugin-ground": "#B5BAB5", "--plugin-panel": "#EEEFE8", "--plugin-ink": "#000000",

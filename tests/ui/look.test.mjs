@@ -2,7 +2,10 @@
 // throws, free of the DOM.
 import assert from "node:assert/strict";
 import { describe, test } from "node:test";
-import { checkShape, checkerCells, checkerTile, ditherRegion, groundDots, groundGrid, groupRuleDots, insideShape, shadowRegion } from "../../src/ui/look/cells.mjs";
+import {
+  checkShape, checkerCells, checkerTile, chevronRows, ditherRegion, frameRects, groundDots, groundGrid, groupRuleDots, insideShape,
+  shadowRegion,
+} from "../../src/ui/look/cells.mjs";
 import { checkKnobOptions, knobDot } from "../../src/ui/look/knobFace.mjs";
 import { checkLookName } from "../../src/ui/look/lookName.mjs";
 import { themeValues } from "../../src/ui/look/theme.mjs";
@@ -143,6 +146,42 @@ test("a group rule: 2 x 2 dots, 2 on and 2 off, centred", () => {
     assert.deepEqual(dots[0], first);
     assert.equal(span(dots), spanned);
   }
+});
+
+describe("the drawn menu's marks", () => {
+  test("the chevron: 8 x 4 as stairs of whole pixels, each row centred and narrower than the one above, down to 2", () => {
+    assert.deepEqual(chevronRows({ width: 8, height: 4, scale: 1 }), [[0, 0, 8, 1], [1, 1, 6, 1], [2, 2, 4, 1], [3, 3, 2, 1]]);
+    for (const [scale, columns, rows] of [[1.25, 10, 5], [1.5, 12, 6], [2, 16, 8], [4, 32, 16]]) {
+      const drawn = chevronRows({ width: 8, height: 4, scale });
+      assert.equal(drawn.length, rows, `scale ${scale}`);
+      drawn.forEach(([x, y, w, h], k) => {
+        assert.deepEqual([y, h], [k, 1]);
+        assert.equal(2 * x + w, columns, `row ${k} at ${scale} is centred`);
+        assert.ok(k === 0 ? w === columns : w < drawn[k - 1][2], `row ${k} at ${scale} narrows`);
+      });
+      assert.equal(drawn.at(-1)[2], 2);
+    }
+  });
+
+  // Each screen pixel of the canvas counted: the frame covers exactly those within `cell` of an edge.
+  test("the active row's frame: one design pixel as whole screen pixels along every edge, each pixel once", () => {
+    for (const [scale, cell] of [[1, 1], [1.25, 1], [1.5, 2], [2, 2]]) {
+      const [width, height] = [Math.round(256 * scale), Math.round(20 * scale)];
+      const count = new Map();
+      for (const [x0, y0, w, h] of frameRects({ width: 256, height: 20, scale, cell }))
+        for (let y = y0; y < y0 + h; y++)
+          for (let x = x0; x < x0 + w; x++)
+            count.set(`${x},${y}`, (count.get(`${x},${y}`) ?? 0) + 1);
+      let edge = 0;
+      for (let y = 0; y < height; y++)
+        for (let x = 0; x < width; x++)
+          if (Math.min(x, y, width - 1 - x, height - 1 - y) < cell) {
+            edge++;
+            assert.equal(count.get(`${x},${y}`), 1, `${x},${y} at ${scale}`);
+          }
+      assert.equal(count.size, edge, `nothing inside the frame at ${scale}`);
+    }
+  });
 });
 
 describe("knob", () => {

@@ -1,6 +1,7 @@
 // The kit's toolbar: presets on the left, the plug-in's name in the middle, one plug-in action,
 // undo, redo, the A/B compare and the zoom on the right. Everything goes through the kit's
 // actions and comes back as kit state, which is all the toolbar draws from.
+import { chevron } from "../look/menuMarks.mjs";
 import { REVEAL_PRESETS, checkAction, historyTitles, isUserPreset, nameSlotWidth, presetMenuItems } from "./barRules.mjs";
 import { part } from "./controlParts.mjs";
 import { newButton } from "./newButton.mjs";
@@ -48,7 +49,7 @@ function presetBox() {
   const dot = part(box, "span", "quv-edited");
   dot.title = "changed since the preset was loaded";
   dot.hidden = true;
-  part(box, "span", "quv-chevron");
+  chevron(box);
   return { box, name, dot };
 }
 

@@ -6,6 +6,7 @@
 // values written on its row, e.g. {quvRevealPresets: "menu-item"}).
 import { part } from "./controlParts.mjs";
 import { lookButton } from "../look/lookButton.mjs";
+import { activeFrame, chevron } from "../look/menuMarks.mjs";
 import { newButton } from "./newButton.mjs";
 import { isPickable, moveActive, neighbour, placeList } from "./menuRules.mjs";
 import { touchMenu } from "./touch.mjs";
@@ -66,7 +67,7 @@ export function menu(element, options = {}) {
     shown = part(box, "span", "quv-menu-shown");
     word = part(box, "span", "quv-menu-word");
     word.hidden = true;
-    part(box, "span", "quv-chevron");
+    chevron(box);
     lookButton(box);
   }
   box.setAttribute("aria-haspopup", "listbox");
@@ -76,6 +77,7 @@ export function menu(element, options = {}) {
   frame.className = listClass ? `quv-menu ${listClass}` : "quv-menu";
   frame.hidden = true;
   const list = part(frame, "div", "quv-menu-list");
+  const activeMark = activeFrame();
   list.setAttribute("role", "listbox");
   document.body.append(frame);
   window.QUV.checkerShadow(frame, { shape: "square" });
@@ -96,6 +98,9 @@ export function menu(element, options = {}) {
     line.classList.toggle("quv-on", item.value === current);
     line.classList.toggle("quv-active", index === active);
     line.classList.toggle("quv-disabled", Boolean(item.disabled));
+    // First, so that the label and the reason stay the row's last parts.
+    if (index === active)
+      line.append(activeMark);
     part(line, "span", "quv-menu-label").textContent = item.label;
     if (item.reason) {
       const reason = part(line, "span", "quv-menu-reason");

@@ -26,7 +26,10 @@ function closeSaveDialog() {
   dialog.scrim.hidden = true;
 }
 
+// The last failure goes as the name is sent: it would otherwise stand as the answer to this save
+// until the answer comes.
 async function save() {
+  showProblem("");
   const answer = await action("quv_savePreset", dialog.field.value);
   if (answer && !answer.error)
     closeSaveDialog();

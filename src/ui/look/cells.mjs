@@ -119,3 +119,26 @@ export function groupRuleDots({ width, height, scale }) {
   }
   return dots;
 }
+
+// A downward triangle in a width x height box, its top edge the box's and its point at the middle
+// of the bottom: the screen pixels whose middles lie inside it, one rectangle per row. A row of
+// pixels whose middles lie at y (design pixels) starts at the first middle at or right of the
+// edge, (width / 2) (y / height) in; in screen pixels that is
+// ceil((columns (2 row + 1) - 2 rows) / (4 rows)), whole numbers throughout, so every row is
+// exactly symmetric and the edges are stairs of whole pixels at every scale.
+export function chevronRows({ width, height, scale }) {
+  const [columns, rows] = [Math.round(width * scale), Math.round(height * scale)];
+  const out = [];
+  for (let row = 0; row < rows; row++) {
+    const first = Math.max(0, Math.ceil((columns * (2 * row + 1) - 2 * rows) / (4 * rows)));
+    if (columns - 2 * first > 0)
+      out.push([first, row, columns - 2 * first, 1]);
+  }
+  return out;
+}
+
+// A frame `cell` screen pixels thick along the edges of a width x height box.
+export function frameRects({ width, height, scale, cell }) {
+  const [w, h] = [Math.max(1, Math.round(width * scale)), Math.max(1, Math.round(height * scale))];
+  return [[0, 0, w, cell], [0, h - cell, w, cell], [0, cell, cell, h - 2 * cell], [w - cell, cell, cell, h - 2 * cell]];
+}

@@ -2,15 +2,15 @@
 // is never a touch.
 import { newButton } from "../kit/newButton.mjs";
 import { ZOOM_STEPS } from "../kit/zoomRules.mjs";
+import { chevron } from "./menuMarks.mjs";
 
 QUV.zoom = (container) => {
   container.classList.add("quv-look-zoom");
   container.dataset.quvKit = "zoom";
   const box = newButton("", { title: "zoom", className: "quv-zoom-box" });
   const text = document.createElement("span");
-  const chevron = document.createElement("span");
-  chevron.className = "quv-chevron";
-  box.append(text, chevron);
+  box.append(text);
+  chevron(box);
   container.append(box);
 
   const list = QUV.menu(box, { draw: false, touch: false, onPick: (zoom) => QUV.action("quv_setZoom", zoom) });

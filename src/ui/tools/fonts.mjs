@@ -1,3 +1,6 @@
+// The text face's family: the label type and every other text of the page.
+export const TEXT_FAMILY = "Share Tech Mono";
+
 // The page's two faces: each one @font-face rule holding its package's latin WOFF2 file.
 export const FONTS = [
   {
@@ -7,7 +10,7 @@ export const FONTS = [
     licenceFile: "OFL-Tiny5.txt",
   },
   {
-    family: "Share Tech Mono",
+    family: TEXT_FAMILY,
     packageName: "@fontsource/share-tech-mono",
     file: "files/share-tech-mono-latin-400-normal.woff2",
     licenceFile: "OFL-Share-Tech-Mono.txt",
@@ -15,16 +18,19 @@ export const FONTS = [
 ];
 
 // A face embedded as a base64 data URL, so that the page never fetches it. "block" keeps the
-// fallback face from flashing while the data is decoded.
-export function fontFaceRule(family, woff2Bytes) {
-  const data = Buffer.from(woff2Bytes).toString("base64");
+// fallback face from flashing while the data is decoded. `format` is the CSS format name of the
+// bytes, and a face limited to some characters gives their `unicodeRange`.
+export function fontFaceRule(family, bytes, { format = "woff2", unicodeRange } = {}) {
+  const data = Buffer.from(bytes).toString("base64");
+  const type = format === "truetype" ? "ttf" : format;
   return [
     "@font-face {",
     `  font-family: "${family}";`,
     "  font-style: normal;",
     "  font-weight: 400;",
     "  font-display: block;",
-    `  src: url(data:font/woff2;base64,${data}) format("woff2");`,
+    `  src: url(data:font/${type};base64,${data}) format("${format}");`,
+    ...(unicodeRange ? [`  unicode-range: ${unicodeRange};`] : []),
     "}",
   ].join("\n");
 }

@@ -1,7 +1,8 @@
 // The maker's mark for the about panel, drawn in code: a sheet of 12 frames of 160 x 160 side by
 // side, on a grid of 8-pixel blocks. Frame 0 is the still mark: a monogram "m" on its shadow inside
 // a chamfered ring; in frames 1 to 11 a wave runs through the monogram's columns, swelling and
-// dying away so that frame 11 leads back into frame 0.
+// dying away so that frame 11 leads back into frame 0. The ring's lower left corner is cut one
+// block deeper than the others: the about panel sets the name artwork just below and left of it.
 import { LOOP_FRAMES, LOOP_SIZE } from "../plugin/patches/aboutMark.mjs";
 import { encodePalettePng } from "./png.mjs";
 
@@ -19,7 +20,7 @@ const MONOGRAM = [
   "1100110011",
 ];
 const MONOGRAM_AT = { x: 5, y: 6 };
-const RING = { from: 2, to: 17, chamfer: 3 };
+const RING = { from: 2, to: 17, chamfer: 3, nameCorner: 4 };
 
 // Palette indices; the colours are the theme's.
 const CLEAR = 0, RING_INDEX = 1, SHADOW = 2, BODY = 3;
@@ -36,15 +37,16 @@ export function themeColours(themeCss, tokens) {
 }
 
 function onRing(x, y) {
-  const { from, to, chamfer } = RING;
+  const { from, to, chamfer, nameCorner } = RING;
   const inside = (v) => v >= from && v <= to;
   const edge = (v) => v === from || v === to;
   if (!inside(x) || !inside(y))
     return false;
+  const cut = x - from < to - x && to - y < y - from ? nameCorner : chamfer;
   const corner = Math.min(x - from, to - x) + Math.min(y - from, to - y);
-  if (corner < chamfer)
+  if (corner < cut)
     return false;
-  return edge(x) || edge(y) || corner === chamfer;
+  return edge(x) || edge(y) || corner === cut;
 }
 
 // The rise in blocks of monogram column `column` in frame `frame`.

@@ -6,7 +6,8 @@ import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import * as esbuild from "esbuild";
 import { assembleDocument } from "./document.mjs";
-import { FONTS, fontFaceRule } from "./fonts.mjs";
+import { ELLIPSIS, ellipsisFontBytes } from "./ellipsisFont.mjs";
+import { FONTS, TEXT_FAMILY, fontFaceRule } from "./fonts.mjs";
 
 export const UI_DIR = dirname(dirname(fileURLToPath(import.meta.url)));
 const require = createRequire(import.meta.url);
@@ -53,7 +54,11 @@ export async function buildPage({ juceFrontendDir, markSheetPng, websiteUrl }) {
       licence: { file: font.licenceFile, text: await read(packageFile(font, "LICENSE")) },
     })),
   );
-  const theme = [...fonts.map((font) => font.rule), await read(join(UI_DIR, "theme.css"))].join("\n\n");
+  // Of a family's faces that hold a character, the last one declared draws it: the ellipsis face
+  // follows the text face.
+  const ellipsis = fontFaceRule(TEXT_FAMILY, ellipsisFontBytes(),
+    { format: "truetype", unicodeRange: `U+${ELLIPSIS.toString(16).toUpperCase()}` });
+  const theme = [...fonts.map((font) => font.rule), ellipsis, await read(join(UI_DIR, "theme.css"))].join("\n\n");
 
   const html = assembleDocument({
     styles: [
