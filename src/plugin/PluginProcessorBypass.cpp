@@ -66,8 +66,8 @@ void PluginProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, ju
     // After the audio, so nothing changes what this block rendered. A note played during the
     // bypass is dropped; note-offs, pedals and all-notes-off keep the synthesiser current.
     for (const auto event : midi)
-        if (const auto message = event.getMessage(); ! message.isNoteOn())
-            synth.handleEvent (message);
+        if (! Synth::isNoteOn (event))
+            synth.handleEvent (event);
 
     publishEnvelopes();
     markBlockEnd (n);
