@@ -225,6 +225,9 @@ TEST_F (State, TheLargestAcceptedStateSavesToAStateThatRestores)
     const auto good = textOf (saved());
     const auto kitAt = good.find ("<QuvKit");
     const auto rootEnd = std::string_view (R"(<?xml version="1.0" encoding="UTF-8"?> <Parameters)").size();
+    const std::string cutoff = R"(<PARAM id="cutoff" value="1000.0")";
+    ASSERT_NE (good.find (cutoff), std::string::npos);
+    const auto cutoffEnd = good.find (cutoff) + cutoff.size();
 
     // before, then unit (i) for i = 0, 1, ... as long as they fit, then after, then blanks before
     // the root's end tag up to the limit.
@@ -255,6 +258,8 @@ TEST_F (State, TheLargestAcceptedStateSavesToAStateThatRestores)
           largest (good.substr (0, kitAt) + "<Foreign text=\"", accented, "\"/>" + good.substr (kitAt)) },
         { "accented letters in an attribute of the root",
           largest (good.substr (0, rootEnd) + " text=\"", accented, std::string (1, '"').append (good, rootEnd)) },
+        { "accented letters in an attribute of a parameter's child",
+          largest (good.substr (0, cutoffEnd) + " text=\"", accented, std::string (1, '"').append (good, cutoffEnd)) },
         { "a preset name followed by tabs",
           largest (good.substr (0, kitAt) + "<QuvKit preset=\"Warm Pad", [] (int) { return std::string ("\t"); },
                    "\"/></Parameters>") },
