@@ -58,7 +58,10 @@ bool readAtMost (const juce::File& file, juce::int64 maxBytes, juce::MemoryBlock
     while (total < maxBytes)
     {
         if (stopRequested && stopRequested())
+        {
+            data.reset();
             return false;
+        }
 
         if ((juce::int64) data.getSize() == total)
             data.setSize ((size_t) (total + std::min (maxBytes - total, pieceBytes)));

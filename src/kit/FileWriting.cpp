@@ -33,6 +33,7 @@ bool writeWhole (const char* path, const juce::MemoryBlock& bytes)
     const bool whole = written == size && fsync (fd) == 0 && fstat (fd, &status) == 0 && status.st_size == size;
     return close (fd) == 0 && whole;
 }
+
 // ".<name>.<8 random hex digits>.part", no longer than a name may be in the target's folder:
 // the target's name is cut (at a character's start) where it would not fit, so the temporary
 // file can be made whenever the target itself can.

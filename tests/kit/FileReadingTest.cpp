@@ -39,6 +39,7 @@ TEST (FileReading, ReadsWholeFilesUpToTheLimitAndRefusesAllButRegularFiles)
     // A stop asked for before the first piece ends the read as a failure.
     juce::MemoryBlock data;
     EXPECT_FALSE (quv::readAtMost (file, 100, data, [] { return true; }));
+    EXPECT_EQ (data.getSize(), 0u);
 
     // A file that holds more than its size said when it was opened, as those of /proc do (size 0).
     const juce::File grown ("/proc/self/mountinfo");
