@@ -102,11 +102,17 @@ void Synth::renderChunk (juce::AudioBuffer<float>& buffer, const juce::MidiBuffe
             position = at;
             firstSplit = false;
         }
-        handleMidiEvent (event.getMessage());
+        handleEvent (event);
     }
 
     if (hasChannels && end > position)
         renderVoices (buffer, position, end - position);
+}
+
+void Synth::handleEvent (const juce::MidiMessageMetadata& event) noexcept
+{
+    if (event.numBytes <= 3)
+        handleMidiEvent (event.getMessage());
 }
 
 bool Synth::handlesIn (const juce::MidiBuffer& midi, int start, int length, int blockLength, Events events) noexcept
@@ -115,8 +121,7 @@ bool Synth::handlesIn (const juce::MidiBuffer& midi, int start, int length, int 
     for (const auto event : midi)
     {
         const int at = positionInBlock (event, blockLength);
-        const bool noteOn = event.numBytes >= 3 && (event.data[0] & 0xf0) == 0x90 && event.data[2] != 0;
-        if ((events == Events::any || noteOn) && at >= start && at < start + length)
+        if ((events == Events::any || isNoteOn (event)) && at >= start && at < start + length)
             return true;
     }
     return false;

@@ -23,8 +23,16 @@ public:
     };
     static bool handlesIn (const juce::MidiBuffer& midi, int start, int length, int blockLength, Events events) noexcept;
 
-    // One MIDI event outside a rendered chunk (an empty or bypassed block).
-    void handleEvent (const juce::MidiMessage& message) { handleMidiEvent (message); }
+    // One MIDI event, inside a chunk or outside one (an empty or bypassed block). Only channel
+    // messages, at most 3 bytes long, reach the synthesiser, which acts on nothing else: a
+    // longer event (system exclusive) would be copied to the heap as a juce::MidiMessage.
+    void handleEvent (const juce::MidiMessageMetadata& event) noexcept;
+
+    // A note-on with a velocity above 0, read from the event's bytes.
+    static bool isNoteOn (const juce::MidiMessageMetadata& event) noexcept
+    {
+        return event.numBytes >= 3 && (event.data[0] & 0xf0) == 0x90 && event.data[2] != 0;
+    }
 
 protected:
     // Where in the block an event is handled: events outside it count as at its first or last sample.

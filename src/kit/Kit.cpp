@@ -151,8 +151,10 @@ void Kit::restorePreset (const juce::String& name)
         }
     }
 
+    // Under the name the preset list shows: a state's name may carry blanks and characters that
+    // finding the file ignores, which would be written out again, at more bytes, by every save.
     const juce::ScopedLock scope (manager.lock);
-    manager.currentName = baseline ? name : juce::String();
+    manager.currentName = baseline ? PresetManager::cleanName (name) : juce::String();
     manager.loadedSnapshot = std::move (baseline);
 }
 } // namespace quv

@@ -161,10 +161,15 @@ ExactValues exactFromTree (const juce::AudioProcessor& processor, const juce::Va
         }
     }
 
+    // Entries naming no parameter would only be written out again, each at more bytes, by every
+    // save: a state at the reader's limit would then save one that no restore reads.
+    ExactValues result;
     forEachSoundParameter (processor, [&] (const juce::RangedAudioParameter& parameter) {
-        if (const auto found = plainValues.find (parameter.paramID); found != plainValues.end())
-            values[found->first] = ExactValue { found->second, parameter.convertTo0to1 (found->second) };
+        if (const auto plain = plainValues.find (parameter.paramID); plain != plainValues.end())
+            result[parameter.paramID] = ExactValue { plain->second, parameter.convertTo0to1 (plain->second) };
+        else if (const auto exact = values.find (parameter.paramID); exact != values.end())
+            result[parameter.paramID] = exact->second;
     });
-    return values;
+    return result;
 }
 } // namespace quv

@@ -78,8 +78,8 @@ void applyExact (juce::AudioProcessor& processor, const ExactValues& values);
 // "stored" and "position", the floats widened to doubles.
 juce::ValueTree exactToTree (const ExactValues& values, const juce::Identifier& type);
 
-// Reads the exact form ("stored" and "position", any id) and the plain form ("value" alone, ids
-// of the processor's parameters only, position from the parameter's range). A later child
+// Reads the exact form ("stored" and "position") and the plain form ("value" alone, position from
+// the parameter's range), for ids of the processor's sound parameters only. A later child
 // replaces an earlier one of the same id, and a plain entry replaces an exact one. A child whose
 // numbers are not finite, or whose position lies outside 0..1, is skipped.
 ExactValues exactFromTree (const juce::AudioProcessor& processor, const juce::ValueTree& tree);

@@ -29,6 +29,6 @@ std::unique_ptr<juce::XmlElement> readXml (const void* data, std::size_t size);
 
 // The same for a regular file (or a symbolic link to one), of which at most maxXmlBytes + 1
 // bytes are read, so a file that is too big, or grows while it is read, is refused without
-// reading it whole. Pipes, devices and folders are refused without being opened.
+// reading it whole. Pipes, devices and folders are refused without being read or waited on.
 std::unique_ptr<juce::XmlElement> readXmlFile (const juce::File& file);
 } // namespace quv

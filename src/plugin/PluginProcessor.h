@@ -71,8 +71,9 @@ public:
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlockBypassed;
     // The host's bypass: held notes end through their 5 ms fade tails, the output (effect tails
-    // included) fades to silence, and the sample hand-off, the published words, the pedals and
-    // the block timing keep running. Render thread, in place of processBlock.
+    // included) fades to silence, where any tail still sounding stops, and the sample hand-off,
+    // the published words, the pedals and the block timing keep running. Render thread, in place
+    // of processBlock.
     void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     double getTailLengthSeconds() const override;
     void reset() override;

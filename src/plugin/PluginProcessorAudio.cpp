@@ -104,7 +104,7 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     if (n == 0)
     {
         for (const auto event : midi)
-            synth.handleEvent (event.getMessage());
+            synth.handleEvent (event);
         publishEnvelopes();
         markBlockEnd (0);
         return;

@@ -52,10 +52,13 @@ void PluginProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, ju
         applyBypassFade (buffer, -bypassFade.step);
 
         // Only a gain of exactly 0 clears: a residue of about 1e-15 left by the last subtraction
-        // waits one more block, which comes out all zeros.
+        // waits one more block, which comes out all zeros. The voices' 5 ms tails can outlast a
+        // fade of three short blocks; they end here, where nothing is heard, or the output's
+        // return to full level after the bypass would bring them back with a jump.
         if (bypassFade.gain <= 0.0)
         {
             clearEffects();
+            allSoundOff();
             bypassFade.finished = true;
         }
     }
@@ -63,8 +66,8 @@ void PluginProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, ju
     // After the audio, so nothing changes what this block rendered. A note played during the
     // bypass is dropped; note-offs, pedals and all-notes-off keep the synthesiser current.
     for (const auto event : midi)
-        if (const auto message = event.getMessage(); ! message.isNoteOn())
-            synth.handleEvent (message);
+        if (! Synth::isNoteOn (event))
+            synth.handleEvent (event);
 
     publishEnvelopes();
     markBlockEnd (n);

@@ -1,6 +1,7 @@
 #include "plugin/PluginProcessor.h"
 
 #include "kit/ValueText.h"
+#include "kit/XmlReading.h"
 #include "plugin/StateBlock.h"
 
 #include <algorithm>
@@ -34,6 +35,21 @@ struct RestoredState
     std::map<juce::String, std::optional<float>> values;
 };
 
+// The tree of a state's XML. JUCE's own conversion decodes an attribute whose name begins with
+// "base64:" into binary data of the size its text claims, which a block can set to gigabytes or
+// to a size no allocation meets; here every attribute stays the text it is and is saved as it
+// came. The reader has already refused documents nested deeper than 32 levels.
+juce::ValueTree treeFrom (const juce::XmlElement& xml)
+{
+    juce::ValueTree tree (xml.getTagName());
+    for (int i = 0; i < xml.getNumAttributes(); ++i)
+        tree.setProperty (xml.getAttributeName (i), xml.getAttributeValue (i), nullptr);
+    for (const auto* child : xml.getChildIterator())
+        if (! child->isTextElement())
+            tree.appendChild (treeFrom (*child), nullptr);
+    return tree;
+}
+
 // Every "value" is read by the preset files' rule, so a parameter and the host only ever see
 // finite values. Of several "PARAM" children with one id, or several kit or patch children, the
 // first counts and the others are dropped: kept, they would be saved again (a "PARAM" with a
@@ -41,7 +57,7 @@ struct RestoredState
 // child ahead of the fresh ones that every save appends) and would win at the next restore.
 RestoredState splitState (const juce::XmlElement& root, const juce::Identifier& stateType)
 {
-    auto parsed = juce::ValueTree::fromXml (root);
+    auto parsed = treeFrom (root);
     RestoredState restored { juce::ValueTree (stateType), {}, {}, {} };
     restored.parameters.copyPropertiesFrom (parsed, nullptr);
 
@@ -94,6 +110,31 @@ RestoredState splitState (const juce::XmlElement& root, const juce::Identifier& 
     return restored;
 }
 
+// What a state keeps of its own: the "PARAM" children of the processor's parameters with their
+// "id" and "value", the patch child and the kit's child. Whatever else a restored state brought
+// (attributes, children) goes.
+void keepOwnParts (juce::ValueTree& state, juce::AudioProcessorValueTreeState& parameters)
+{
+    state.removeAllProperties (nullptr);
+    for (int i = state.getNumChildren(); --i >= 0;)
+    {
+        auto child = state.getChild (i);
+        if (child.hasType (patchStateType) || child.hasType (quv::ids::kit))
+            continue;
+
+        if (! child.hasType (paramType) || parameters.getParameter (child[paramId].toString()) == nullptr)
+        {
+            state.removeChild (i, nullptr);
+            continue;
+        }
+
+        child.removeAllChildren (nullptr);
+        for (int p = child.getNumProperties(); --p >= 0;)
+            if (const auto name = child.getPropertyName (p); name != paramId && name != paramValue)
+                child.removeProperty (name, nullptr);
+    }
+}
+
 // Brings every ranged parameter to its restored value, or to its default when the block has
 // none for it; the host hears only of changes above 1e-6.
 void applyValues (juce::AudioProcessor& processor, const std::map<juce::String, std::optional<float>>& values)
@@ -127,6 +168,16 @@ void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
 
     if (auto xml = state.createXml())
         copyXmlToBinary (*xml, destData);
+
+    // What a restored state brought from elsewhere is saved as it came, but can come out longer
+    // than it went in (letters written as references), and a restore reads no more than the
+    // reader's limit: rather than a state that cannot come back, one without those parts.
+    if (destData.getSize() > quv::maxXmlBytes + 9)
+    {
+        keepOwnParts (state, parameters);
+        if (auto xml = state.createXml())
+            copyXmlToBinary (*xml, destData);
+    }
 }
 
 void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)

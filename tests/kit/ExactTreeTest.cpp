@@ -30,8 +30,8 @@ TEST_F (ExactTree, ThroughXmlEveryFloatComesBackToTheBit)
         kittest::scatterParameters (processor, seed);
         auto values = quv::captureExact (processor);
         // Floats that a decimal text must carry in full: the smallest subnormal, the largest float.
-        values["zz_tiny"] = { std::numeric_limits<float>::denorm_min(), 0.1f };
-        values["zz_huge"] = { std::numeric_limits<float>::max(), 1.0f };
+        values["cutoff"] = { std::numeric_limits<float>::denorm_min(), 0.1f };
+        values["drive"] = { std::numeric_limits<float>::max(), 1.0f };
 
         const auto tree = quv::exactToTree (values, "SlotA");
         EXPECT_EQ (tree.getType().toString(), "SlotA");
@@ -64,8 +64,7 @@ TEST_F (ExactTree, ReadsExactAndPlainForms)
     const Case cases[] = {
         { "plain form", R"(<Param id="cutoff" value="1000"/>)", { { "cutoff", plain ("cutoff", 1000.0f) } } },
         { "plain form of an unknown id is dropped", R"(<Param id="nope" value="1"/>)", {} },
-        { "exact form of an unknown id is kept", R"(<Param id="nope" stored="1" position="0.5"/>)",
-          { { "nope", { 1.0f, 0.5f } } } },
+        { "exact form of an unknown id is dropped", R"(<Param id="nope" stored="1" position="0.5"/>)", {} },
         { "exact form wins over value in one child", R"(<Param id="cutoff" value="1000" stored="500" position="0.25"/>)",
           { { "cutoff", { 500.0f, 0.25f } } } },
         { "a later exact child replaces an earlier one",

@@ -158,6 +158,33 @@ TEST_F (PresetOperations, SaveStoresTheExtrasLastAndALoadHandsThemBack)
     EXPECT_EQ (processor.loaded.size(), 1u); // only a load tells the extras
 }
 
+// File names may hold 255 bytes; a name that fills them with letters of two, three or four bytes
+// saves as well as a short one, with nothing left beside it.
+TEST_F (PresetOperations, NamesUpToTheLongestFileNameSave)
+{
+    const auto letters = [] (const char* letter, int count, const char* rest) {
+        return juce::String::repeatedString (juce::String::fromUTF8 (letter), count) + rest;
+    };
+    struct Case { juce::String name; size_t fileNameBytes; };
+    for (const auto& c : { Case { letters ("\xc3\xa9", 122, "a"), 255 },         // 2-byte letters
+                           Case { letters ("\xe4\xb8\xad", 81, "ab"), 255 },     // 3-byte letters
+                           Case { letters ("\xf0\x9f\x8e\xb9", 61, "a"), 255 }, // 4-byte letters
+                           Case { letters ("\xe4\xb8\xad", 69, ""), 217 } })
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = users / (c.name + ".quvpreset");
+        ASSERT_EQ (file.getFileName().getNumBytesAsUTF8(), c.fileNameBytes);
+
+        set ("cutoff", 1000.0f + (float) c.fileNameBytes);
+        ASSERT_TRUE (manager.save (c.name).wasOk());
+        EXPECT_EQ (current(), c.name);
+        EXPECT_FLOAT_EQ (manager.readPreset (c.name)->values.at ("cutoff"), 1000.0f + (float) c.fileNameBytes);
+        EXPECT_EQ (filesBelow (users).count (file.getFileName()), 1u);
+        ASSERT_TRUE (file.deleteFile());
+        EXPECT_TRUE (filesBelow (users).empty()); // no temporary file left beside it
+    }
+}
+
 TEST_F (PresetOperations, FailedSavesGiveTheirTextAndChangeNothing)
 {
     ASSERT_TRUE (manager.save ("Before").wasOk());

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <optional>
 #include <vector>
 
 namespace
@@ -119,6 +120,66 @@ TEST_F (BypassTest, AShortBypassFadesBackInAndTheNextContinuesFromTheGainReached
     EXPECT_EQ (activeVoices(), 0);
     EXPECT_DOUBLE_EQ (processor.bypassFade.step, 1.0 / 192.0);
     EXPECT_NEAR (processor.bypassFade.gain, reached - 128.0 / 192.0, 1e-12);
+}
+
+// The notes cut at a bypass's start fade out over 5 ms, longer than a fade of three short blocks:
+// once the output has faded to silence they are not heard again, and coming back from any bypass
+// never jumps by more than the held tone itself moves from one sample to the next.
+TEST_F (BypassTest, TheReturnFromABypassNeverStepsFurtherThanTheTone)
+{
+    set ("release", 10.0f);
+
+    const auto largestStep = [] (const std::vector<float>& out, size_t from) {
+        float largest = 0.0f;
+        for (size_t i = std::max<size_t> (from, 1); i < out.size(); ++i)
+            largest = std::max (largest, std::abs (out[i] - out[i - 1]));
+        return largest;
+    };
+
+    // bypassed: one entry per block from the bypass's first block on; normal blocks follow.
+    struct Case { int blockLength; std::vector<bool> bypassed; };
+    std::vector<Case> cases;
+    for (const int length : { 32, 64, 512 })
+    {
+        for (int blocks = 1; blocks <= 6; ++blocks)
+            cases.push_back ({ length, std::vector<bool> ((size_t) blocks, true) });
+        std::vector<bool> toggled;
+        for (int block = 0; block < 24; ++block)
+            toggled.push_back (block % 2 == 0);
+        cases.push_back ({ length, toggled });
+    }
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.blockLength << "-sample blocks, pattern of " << c.bypassed.size());
+        processor.reset();
+
+        std::vector<float> out;
+        const auto keep = [&out] (const juce::AudioBuffer<float>& buffer) {
+            out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + buffer.getNumSamples());
+        };
+
+        keep (render (c.blockLength, noteOn (0)));
+        while (out.size() < 4096)
+            keep (render (c.blockLength));
+        const float toneStep = largestStep (out, 2048);
+        ASSERT_GT (toneStep, 0.001f);
+
+        // From the first normal block on, toggling included.
+        std::optional<size_t> returned;
+        for (const bool bypass : c.bypassed)
+        {
+            if (! bypass && ! returned)
+                returned = out.size();
+            keep (bypass ? bypassed (c.blockLength) : render (c.blockLength));
+        }
+        if (! returned)
+            returned = out.size();
+        while (out.size() < *returned + 2048)
+            keep (render (c.blockLength));
+
+        EXPECT_LE (largestStep (out, *returned), toneStep);
+    }
 }
 
 TEST_F (BypassTest, OnlyNoteOnsAreDroppedAndABypassIsNeverAGap)

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <iterator>
 #include <thread>
+#include <vector>
 
 using fixtures::operator/;
 
@@ -17,13 +20,13 @@ constexpr double rate = 48000.0;
 class PatchPlaybackTest : public ::testing::Test
 {
 protected:
-    void install (std::initializer_list<const char*> names, int frames = 24000)
+    void install (std::initializer_list<const char*> names, int frames = 24000, double fileRate = rate)
     {
         for (const auto* name : names)
         {
             velmo::PatchInfo info;
             info.rootNote = 69;
-            ASSERT_TRUE (velmo::tools::writePatch (folder / name, fixtures::tone (2, frames), info));
+            ASSERT_TRUE (velmo::tools::writePatch (folder / name, fixtures::tone (2, frames, fileRate), info));
         }
     }
 
@@ -179,6 +182,68 @@ TEST_F (PatchPlaybackTest, TheAudioThreadAllocatesNothingWhileSamplesArriveAndLe
     EXPECT_EQ (taken, 12);
     EXPECT_EQ (allocations, 0u);
     EXPECT_EQ (frees, 0u);
+}
+
+// Blocks at 44.1 and 48 kHz (normal ones, empty ones and bypassed ones, with notes, pedals and
+// a long system-exclusive event) while the loader thread loads patches recorded at either rate
+// and rebuilds both layers' loops: the audio thread allocates and frees nothing, whenever the
+// new samples arrive and the old ones go back.
+TEST_F (PatchPlaybackTest, TheAudioThreadAllocatesNothingWhilePatchesLoadAndLoopsRebuild)
+{
+    install ({ "a", "b" }, 9600, 44100.0);
+    install ({ "c", "d" }, 9600, 48000.0);
+    start();
+
+    std::vector<juce::uint8> sysex (16344, 0x11);
+    sysex.front() = 0xf0;
+    sysex.back() = 0xf7;
+
+    // Each change moves a patch or a loop point, to one value at the first rate and another at
+    // the second, and is rendered through, block by block, until the audio thread has taken the
+    // layer's new sample. Layer B is never sent to the slot layer A plays.
+    struct Change { const char* id; std::array<float, 2> values; int layer; };
+    const Change changes[] = { { "patch_a", { 2, 3 }, 0 },     { "loop_start_a", { 30, 40 }, 0 }, { "patch_b", { 3, 2 }, 1 },
+                               { "loop_end_b", { 80, 90 }, 1 }, { "patch_a", { 1, 0 }, 0 },        { "xfade_a", { 40, 50 }, 0 },
+                               { "patch_b", { 0, 1 }, 1 },      { "loop_start_b", { 5, 15 }, 1 } };
+    for (const int round : { 0, 1 })
+    {
+        const double blockRate = round == 0 ? 44100.0 : 48000.0;
+        SCOPED_TRACE (blockRate);
+        prepareLikeAHost (*processor, blockRate, 512);
+        size_t allocations = 0, frees = 0;
+        int taken = 0, block = 0;
+        for (const auto& c : changes)
+        {
+            auto& live = c.layer == 0 ? processor->liveSamplesA : processor->liveSamplesB;
+            const auto* before = live.getCurrent();
+            set (c.id, c.values[(size_t) round]);
+            const auto changed = juce::Time::getMillisecondCounterHiRes();
+            while (live.getCurrent() == before && juce::Time::getMillisecondCounterHiRes() - changed < 20000.0)
+            {
+                juce::AudioBuffer<float> buffer (2, block % 7 == 6 ? 0 : 512);
+                juce::MidiBuffer midi;
+                midi.addEvent (juce::MidiMessage::noteOn (1, 48 + block % 24, 1.0f), 10);
+                midi.addEvent (juce::MidiMessage::noteOff (1, 48 + (block + 12) % 24), 20);
+                midi.addEvent (juce::MidiMessage::controllerEvent (1, 64, block % 2 == 0 ? 127 : 0), 30);
+                midi.addEvent (sysex.data(), (int) sysex.size(), 40);
+                {
+                    AllocationGuard guard;
+                    if (block % 5 == 4)
+                        processor->processBlockBypassed (buffer, midi);
+                    else
+                        processor->processBlock (buffer, midi);
+                    allocations += guard.allocations();
+                    frees += guard.frees();
+                }
+                ++block;
+                std::this_thread::sleep_for (std::chrono::milliseconds (4));
+            }
+            taken += live.getCurrent() != before ? 1 : 0;
+        }
+        EXPECT_EQ (taken, (int) std::size (changes));
+        EXPECT_EQ (allocations, 0u);
+        EXPECT_EQ (frees, 0u);
+    }
 }
 
 TEST_F (PatchPlaybackTest, DestroyingWhileALargePatchLoadsStopsTheLoad)

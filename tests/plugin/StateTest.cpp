@@ -1,10 +1,13 @@
 #include "StateFixture.h"
 #include "kit/SoundFixtures.h"
+#include "kit/XmlReading.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <map>
+#include <string_view>
 #include <thread>
 
 namespace
@@ -210,6 +213,88 @@ TEST_F (State, OfTwoChildrenOfAKindTheFirstCountsAndOnlyOneIsSavedAgain)
     EXPECT_EQ (counts["PARAM cutoff"], 1);
     EXPECT_EQ (counts["QuvKit "], 1);
     EXPECT_EQ (counts["Velmo24Patches "], 1);
+}
+
+// Blocks of the largest text the reader takes, 1 MiB, padded between elements. Whatever such a
+// block holds that the plug-in writes out again at more bytes (numbers widened, letters and
+// blanks written as references, an added "value"), the state it saves next restores.
+TEST_F (State, TheLargestAcceptedStateSavesToAStateThatRestores)
+{
+    set ("cutoff", 1000.0f);
+    ASSERT_TRUE (processor.kit.manager.save ("Warm Pad").wasOk());
+    const auto good = textOf (saved());
+    const auto kitAt = good.find ("<QuvKit");
+    const auto rootEnd = std::string_view (R"(<?xml version="1.0" encoding="UTF-8"?> <Parameters)").size();
+    const std::string cutoff = R"(<PARAM id="cutoff" value="1000.0")";
+    ASSERT_NE (good.find (cutoff), std::string::npos);
+    const auto cutoffEnd = good.find (cutoff) + cutoff.size();
+
+    // before, then unit (i) for i = 0, 1, ... as long as they fit, then after, then blanks before
+    // the root's end tag up to the limit.
+    const auto largest = [] (const std::string& before, const std::function<std::string (int)>& unit, const std::string& after) {
+        auto text = before;
+        for (int i = 0;; ++i)
+        {
+            const auto next = unit (i);
+            if (text.size() + next.size() + after.size() > quv::maxXmlBytes)
+                break;
+            text += next;
+        }
+        text += after;
+        return text.insert (text.rfind ("</Parameters>"), quv::maxXmlBytes - text.size(), ' ');
+    };
+    const auto accented = [] (int) { return std::string ("\xc3\xa9"); };
+
+    struct Case { const char* what; std::string text; };
+    const Case cases[] = {
+        { "a slot of unknown ids",
+          largest (good.substr (0, kitAt) + "<QuvKit preset=\"Warm Pad\"><SlotA>",
+                   [] (int i) { return "<Param id=\"n" + std::to_string (i) + "\" stored=\"0.1\" position=\"0.5\"/>"; },
+                   "</SlotA></QuvKit></Parameters>") },
+        { "PARAM children of unknown ids",
+          largest (good.substr (0, kitAt), [] (int i) { return "<PARAM id=\"n" + std::to_string (i) + "\" value=\"0.1\"/>"; },
+                   good.substr (kitAt)) },
+        { "a foreign element holding accented letters",
+          largest (good.substr (0, kitAt) + "<Foreign text=\"", accented, "\"/>" + good.substr (kitAt)) },
+        { "accented letters in an attribute of the root",
+          largest (good.substr (0, rootEnd) + " text=\"", accented, std::string (1, '"').append (good, rootEnd)) },
+        { "accented letters in an attribute of a parameter's child",
+          largest (good.substr (0, cutoffEnd) + " text=\"", accented, std::string (1, '"').append (good, cutoffEnd)) },
+        { "a preset name followed by tabs",
+          largest (good.substr (0, kitAt) + "<QuvKit preset=\"Warm Pad", [] (int) { return std::string ("\t"); },
+                   "\"/></Parameters>") },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_EQ (c.text.size(), quv::maxXmlBytes);
+
+        PluginProcessor first { patches.get() }, second { patches.get() };
+        restore (first, block (c.text));
+        ASSERT_NEAR (first.parameters.getRawParameterValue ("cutoff")->load(), 1000.0f, 0.5f); // taken
+
+        const auto again = saved (first);
+        EXPECT_LE (textOf (again).size(), quv::maxXmlBytes);
+        restore (second, again);
+        EXPECT_NEAR (second.parameters.getRawParameterValue ("cutoff")->load(), 1000.0f, 0.5f);
+        EXPECT_TRUE (textOf (saved (second)) == textOf (again)); // and saves the same again
+    }
+
+    ASSERT_TRUE (processor.kit.manager.deleteUserPreset ("Warm Pad").wasOk());
+}
+
+// JUCE would read an attribute named "base64:..." as binary data of the size its text claims
+// (here more than any allocation can meet); a state keeps it as the text it is.
+TEST_F (State, AttributesNamedLikeBinaryDataStayText)
+{
+    set ("cutoff", 1000.0f);
+    const auto good = textOf (saved());
+    const std::string foreign = R"(<Foreign base64:data="-1." base64:more="4.AAAA"/>)";
+    restore (processor, block (replaced (good, "<QuvKit", foreign + "<QuvKit")));
+
+    EXPECT_NEAR (processor.parameters.getRawParameterValue ("cutoff")->load(), 1000.0f, 0.5f);
+    EXPECT_NE (textOf (saved()).find (foreign), std::string::npos);
 }
 
 // Damaged blocks, each restored on a 512 KB thread stack into an instance whose sound, remembered
