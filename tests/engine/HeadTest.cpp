@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace
 {
 // A mono sine with `period` frames a cycle, looped over whole periods from frame 4 x period.
@@ -473,7 +475,9 @@ std::vector<float> plainReading (const velmo::Sample& sample, velmo::Head head, 
     const auto& level = sample.levels[head.level];
     const float* data = level.buffer.getReadPointer (std::min (channel, sample.numChannels - 1)) + level.pad - head.taps / 2 + 1;
 
-    const float *rows = nullptr, *deltas = nullptr;
+    // Delta k of row p: the sinc table's stored one, or a kernel's row p + 1 less row p.
+    const float* rows = nullptr;
+    std::function<float (int, int)> delta;
     int stride = 0, phases = 0;
     if (head.factor > 1.0)
     {
@@ -481,18 +485,18 @@ std::vector<float> plainReading (const velmo::Sample& sample, velmo::Head head, 
             if (kernel.taps == head.taps && std::abs (kernel.factor - head.factor) <= 1.0e-9 * head.factor)
             {
                 rows = kernel.coefficients (0);
-                deltas = kernel.deltas (0);
                 stride = kernel.rowStride();
                 phases = velmo::StretchKernel::phases;
+                delta = [&kernel] (int p, int k) { return kernel.coefficients (p + 1)[k] - kernel.coefficients (p)[k]; };
             }
     }
     else
     {
         const auto& table = velmo::resampling::SincTable::get();
         rows = table.rows;
-        deltas = table.deltas;
         stride = velmo::resampling::SincTable::taps;
         phases = velmo::resampling::SincTable::phases;
+        delta = [&table] (int p, int k) { return table.deltas[p * velmo::resampling::SincTable::taps + k]; };
     }
     EXPECT_NE (rows, nullptr);
 
@@ -504,7 +508,7 @@ std::vector<float> plainReading (const velmo::Sample& sample, velmo::Head head, 
         const float f = (float) (g - row);
         double sum = 0.0;
         for (int k = 0; k < head.taps; ++k)
-            sum += (double) data[head.position + k] * (rows[row * stride + k] + f * deltas[row * stride + k]);
+            sum += (double) data[head.position + k] * (rows[row * stride + k] + f * delta (row, k));
         out.push_back ((float) (head.gain * sum));
 
         const double t = head.fraction + head.step;
