@@ -232,8 +232,8 @@ void SynthVoice::renderTogether (juce::SynthesiserVoice* const* voices, int numV
         voice (v).renderSpan (startSample, numSamples);
     }
 
-    // Filters go together while their notes sound for the same samples: a note that ends in the
-    // span starts a batch of its own.
+    // Filters go together, in batches of the voices' order, while their notes sound for the same
+    // samples: a note that ended in the span sounded for fewer and closes the batch before it.
     velmo::VoiceFilter::Voice batch[velmo::VoiceFilter::batchSize];
     int batched = 0, batchSounded = 0;
 

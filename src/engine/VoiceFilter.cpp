@@ -41,8 +41,11 @@ struct Octet
     friend Octet operator* (const Octet& a, const Octet& b) noexcept { return { a.low * b.low, a.high * b.high }; }
 };
 
-double laneOf (const Pair& v, int i) noexcept { return v[i]; }
-double laneOf (const Octet& v, int i) noexcept { return i < 4 ? v.low[i] : v.high[i - 4]; }
+// Lane i of a vector, or a single value itself.
+double lane (double value, int) noexcept { return value; }
+double lane (const Pair& v, int i) noexcept { return v[i]; }
+double lane (const Quad& v, int i) noexcept { return v[i]; }
+double lane (const Octet& v, int i) noexcept { return i < 4 ? v.low[i] : v.high[i - 4]; }
 
 void setLane (Pair& v, int i, double value) noexcept { v[i] = value; }
 
@@ -204,16 +207,6 @@ GroupSteps<Octet> voicesLanes (const GroupSteps<Quad>& q) noexcept
     return { stage (q.first), stage (q.second) };
 }
 
-// One group's value: the value itself (T = double) or its lane.
-template <typename T>
-double lane (const T& values, int i) noexcept
-{
-    if constexpr (std::is_same_v<T, double>)
-        return values;
-    else
-        return values[i];
-}
-
 // Makes the tuning in lane i the filter's cutoff and coefficients.
 template <typename T>
 void keep (VoiceFilter& filter, const Tuning<T>& tuning, int i) noexcept
@@ -261,13 +254,13 @@ struct Stages
     template <typename FilterAt>
     explicit Stages (FilterAt&& filterAt) noexcept
     {
-        for (int lane = 0; lane < lanes; ++lane)
+        for (int i = 0; i < lanes; ++i)
         {
-            const auto& state = filterAt (lane / 2).state[(size_t) lane % 2];
-            setLane (first.s1, lane, state[0][0]);
-            setLane (first.s2, lane, state[0][1]);
-            setLane (second.s1, lane, state[1][0]);
-            setLane (second.s2, lane, state[1][1]);
+            const auto& state = filterAt (i / 2).state[(size_t) i % 2];
+            setLane (first.s1, i, state[0][0]);
+            setLane (first.s2, i, state[0][1]);
+            setLane (second.s1, i, state[1][0]);
+            setLane (second.s2, i, state[1][1]);
         }
     }
 
@@ -275,9 +268,9 @@ struct Stages
     template <typename FilterAt>
     void saveTo (FilterAt&& filterAt, int filters) const noexcept
     {
-        for (int lane = 0; lane < 2 * filters; ++lane)
-            filterAt (lane / 2).state[(size_t) lane % 2] = { { { laneOf (first.s1, lane), laneOf (first.s2, lane) },
-                                                               { laneOf (second.s1, lane), laneOf (second.s2, lane) } } };
+        for (int i = 0; i < 2 * filters; ++i)
+            filterAt (i / 2).state[(size_t) i % 2] = { { { lane (first.s1, i), lane (first.s2, i) },
+                                                         { lane (second.s1, i), lane (second.s2, i) } } };
     }
 };
 
