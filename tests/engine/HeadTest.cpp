@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
+#include <string>
 
 namespace
 {
@@ -531,15 +533,21 @@ std::vector<float> plainReading (const velmo::Sample& sample, velmo::Head head, 
 
 TEST (Head, ReadsWhatThePlainFormulaGivesInUnevenPieces)
 {
-    struct Case { const char* name; int channels; double fileRate; int semitones; int level; bool kernel; };
-    const Case cases[] = {
+    struct Case { std::string name; int channels; double fileRate; int semitones; int level; bool kernel; };
+    std::vector<Case> cases = {
         { "sinc table, level 0, mono", 1, 44100.0, 0, 0, false },
-        { "kernel, level 0, stereo", 2, 48000.0, 7, 0, true },
         { "kernel, level 5, mono", 1, 192000.0, 40, 5, true },
         { "kernel, level 5, stereo", 2, 192000.0, 40, 5, true },
     };
+
+    // 1 to 12 semitones up read through kernels of every length, 36 to 64 taps.
+    for (int semitones = 1; semitones <= 12; ++semitones)
+        cases.push_back ({ "kernel, level 0, " + std::to_string (semitones) + " semitones, " + (semitones % 2 == 0 ? "stereo" : "mono"),
+                           semitones % 2 == 0 ? 2 : 1, 48000.0, semitones, 0, true });
     constexpr int total = 4000;
     const int pieces[] = { 1, 7, 64, 3, 200, 31, 256, 5, 129 };
+
+    std::set<int> tapCounts;
 
     for (const auto& c : cases)
     {
@@ -553,6 +561,7 @@ TEST (Head, ReadsWhatThePlainFormulaGivesInUnevenPieces)
         ASSERT_EQ (head.level, c.level);
         ASSERT_EQ (head.factor > 1.0, c.kernel);
         ASSERT_FALSE (head.perSample);
+        tapCounts.insert (head.taps);
 
         const auto expectedLeft = plainReading (*sample, head, 0, total);
         const auto expectedRight = plainReading (*sample, head, 1, total);
@@ -569,4 +578,6 @@ TEST (Head, ReadsWhatThePlainFormulaGivesInUnevenPieces)
             ASSERT_NEAR (right[(size_t) n], expectedRight[(size_t) n], 2.0e-5f) << "right, output sample " << n;
         }
     }
+
+    EXPECT_EQ (tapCounts, (std::set<int> { 32, 36, 40, 44, 48, 52, 56, 60, 64 }));
 }
