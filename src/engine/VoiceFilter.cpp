@@ -391,9 +391,6 @@ enum class Output
     bothStages
 };
 
-// Runs both stages over samples first .. first + count - 1 in groups of VoiceFilter::groupLength,
-// group g with the steps stepsFor (g). Both stages always run, so that a later change of slope
-// finds the second stage where it would have been.
 // Samples i .. i + n - 1 (n the block's length) through both stages.
 template <Output output, typename V, typename Samples, size_t n>
 [[gnu::always_inline]] inline void filterBlock (Stages<V>& stages, const GroupSteps<V>& steps, const Samples& samples,
@@ -413,6 +410,9 @@ template <Output output, typename V, typename Samples, size_t n>
     samples.store (i, block);
 }
 
+// Runs both stages over samples first .. first + count - 1 in groups of VoiceFilter::groupLength,
+// group g with the steps stepsFor (g). Both stages always run, so that a later change of slope
+// finds the second stage where it would have been.
 template <Output output, typename V, typename Samples, typename StepsFor>
 void filterGroupsTaking (Stages<V>& state, const Samples& samples, const float* slope, int first, int count,
                          StepsFor&& stepsFor) noexcept
