@@ -28,18 +28,22 @@ alignas (64) constexpr float zeroDeltas[maxTaps] {};
 
 static_assert (resampling::rowLength (resampling::SincTable::taps) == resampling::SincTable::taps);
 
-// Row lengths that readers are compiled for: 32 is the sinc table's, whose rows lie side by side
-// and are read at steps of at most 1; 40 to 64 are stretch kernels', whose rows each have their
-// delta row after them.
+// Row lengths that readers are compiled for: 32 is the sinc table's, read at steps of at most 1;
+// 40 to 64 are stretch kernels'.
 constexpr bool isSincTableLength (int length) noexcept
 {
     return length == resampling::SincTable::taps;
 }
 
-constexpr int fixedStride (int length) noexcept
+// Where a reader takes the coefficients of a sample from: computed for the sample; or a row
+// interpolated towards the next by its delta row, stored (the sinc table) or worked out from the
+// two rows, which lie side by side (stretch kernels).
+enum class Rows
 {
-    return isSincTableLength (length) ? length : 2 * length;
-}
+    computed,
+    storedDeltas,
+    neighbours
+};
 
 // Taps are summed `width` lanes at a time: eight (AVX) where the processor has AVX2 with FMA, else
 // four (SSE). Vectors are only ever passed by reference: by value, a 32-byte vector would be
@@ -162,7 +166,11 @@ private:
 // Lane sums over `vectors` vectors of (rows + blend x deltas) x level samples. The interpolated
 // coefficients serve both channels. One chain of multiply-adds per channel: the samples of a
 // group are independent of each other, so their chains overlap.
-template <int width, bool stereo>
+//
+// With neighbouring rows, deltas points at the next row and each delta is worked out as the
+// difference of the two: the same float subtraction that made the stored deltas, so the same
+// values.
+template <int width, bool stereo, bool neighbours>
 [[gnu::always_inline]] inline void sumTaps (int vectors, const float* rows, const float* deltas, float blend,
                                             const float* left, const float* right, Lanes<width>& sumLeft,
                                             Lanes<width>& sumRight) noexcept
@@ -174,6 +182,10 @@ template <int width, bool stereo>
         Vector row, delta, x;
         load (row, rows + v * width);
         load (delta, deltas + v * width);
+
+        if constexpr (neighbours)
+            delta -= row;
+
         const Vector w = row + blend * delta;
         load (x, left + v * width);
         sumLeft = v == 0 ? w * x : sumLeft + w * x;
@@ -214,17 +226,19 @@ template <typename Vector>
 }
 
 // Reads a head's output samples, `width` at a time. Coefficients come from the head's rows
-// interpolated with their delta rows, or, on the slow path for heads without a matching kernel,
+// interpolated towards the next row, or, on the slow path for heads without a matching kernel,
 // are computed for every output sample into a row on the stack. `fixedLength` is the row length
-// when known at compile time (0: the head's); it fixes the row stride too (fixedStride).
+// when known at compile time (0: the head's); rows lie that far apart.
 //
 // Each sample's lane sums are folded into its group's totals as soon as its neighbour's are
 // there (adding neighbouring lanes of two samples, then of two pairs), so that the sums stay in
 // registers instead of going through the stack. Everything is inlined into the reading function,
 // which alone carries the instruction set the vectors are compiled for.
-template <int width, bool stereo, bool computeCoefficients, int fixedLength>
+template <int width, bool stereo, Rows source, int fixedLength>
 class SampleReader
 {
+    static constexpr bool computeCoefficients = source == Rows::computed;
+
 public:
     using Vector = Lanes<width>;
 
@@ -234,7 +248,7 @@ public:
           rows (headToRead.rows), deltas (headToRead.deltas), readLeft (headToRead.readLeft),
           readRight (headToRead.readRight), gain (headToRead.gain),
           length (fixedLength > 0 ? fixedLength : headToRead.rowLength),
-          stride (fixedLength > 0 ? fixedStride (fixedLength) : headToRead.rowStride), position (headToRead.position),
+          stride (fixedLength > 0 ? fixedLength : headToRead.rowStride), position (headToRead.position),
           fraction { headToRead.fraction * scale, headToRead.fraction * scale }
     {
     }
@@ -346,7 +360,7 @@ private:
 
             const double g = fraction[0]; // in rows
             coefficients = rows + row * stride;
-            coefficientDeltas = deltas + row * stride;
+            coefficientDeltas = source == Rows::neighbours ? coefficients + stride : deltas + row * stride;
             blend = (float) (g - std::floor (g));
         }
 
@@ -355,31 +369,28 @@ private:
         const auto at = position;
         advance (position, fraction);
 
-        if constexpr (! computeCoefficients && ! isSincTableLength (fixedLength))
+        if constexpr (source == Rows::neighbours)
             prefetchRows();
 
-        sumTaps<width, stereo> (length / width, coefficients, coefficientDeltas, blend, readLeft + at,
-                                stereo ? readRight + at : nullptr, sumLeft, sumRight);
+        sumTaps<width, stereo, source == Rows::neighbours> (length / width, coefficients, coefficientDeltas, blend,
+                                                            readLeft + at, stereo ? readRight + at : nullptr, sumLeft,
+                                                            sumRight);
     }
 
-    // Asks for the coefficient and delta rows of the sample prefetchDistance samples ahead. A
-    // head's stretch kernel (160 to 260 kB) rarely stays in the core's own caches while other
-    // voices play, and the row a sample needs is known from the fraction long before its sums
-    // start. The shared sinc table (64 kB) stays close at hand, and there the prefetches cost
-    // more than they save. The fraction moves on by the step's fractional part each sample; phases is a power
-    // of two, so the mask folds it back into the rows. A loop wrap in between only sends a few
+    // Asks for the two rows of the sample prefetchDistance samples ahead. A head's stretch
+    // kernel (80 to 130 kB) rarely stays in the core's own caches while other voices play, and
+    // the row a sample needs is known from the fraction long before its sums start. The shared
+    // sinc table (64 kB) stays close at hand, and there the prefetches cost more than they save.
+    // The fraction moves on by the step's fractional part each sample; phases is a power of two,
+    // so the mask folds it back into the rows. A loop wrap in between only sends a few
     // prefetches to other rows.
     [[gnu::always_inline]] void prefetchRows() const noexcept
     {
         const auto row = (std::ptrdiff_t) (fraction[0] + aheadRows) & (phases - 1);
-        const auto* coefficientRow = (const char*) (rows + row * stride);
-        const auto* deltaRow = (const char*) (deltas + row * stride);
+        const auto* both = (const char*) (rows + row * stride);
 
-        for (int line = 0; line < length * (int) sizeof (float); line += 64)
-        {
-            __builtin_prefetch (coefficientRow + line);
-            __builtin_prefetch (deltaRow + line);
-        }
+        for (int line = 0; line < 2 * length * (int) sizeof (float); line += 64)
+            __builtin_prefetch (both + line);
     }
 
     // The head's fields in locals: the compiler cannot tell that stores to the output leave the
@@ -402,24 +413,24 @@ private:
     alignas (64) float scratch[computeCoefficients ? maxTaps : 1] {}; // the taps past head.taps stay 0
 };
 
-template <bool stereo, bool computeCoefficients, int fixedLength>
+template <bool stereo, Rows source, int fixedLength>
 VELMO_WIDE_VECTORS void readWide (Head& head, float* left, float* right, int count) noexcept
 {
-    SampleReader<8, stereo, computeCoefficients, fixedLength> (head).read (left, right, count);
+    SampleReader<8, stereo, source, fixedLength> (head).read (left, right, count);
 }
 
-template <bool stereo, bool computeCoefficients, int fixedLength>
+template <bool stereo, Rows source, int fixedLength>
 void readNarrow (Head& head, float* left, float* right, int count) noexcept
 {
-    SampleReader<4, stereo, computeCoefficients, fixedLength> (head).read (left, right, count);
+    SampleReader<4, stereo, source, fixedLength> (head).read (left, right, count);
 }
 
 using Reader = Head::Reader;
 
-template <bool stereo, bool computeCoefficients, int fixedLength>
+template <bool stereo, Rows source, int fixedLength>
 Reader reader (bool wide) noexcept
 {
-    return wide ? readWide<stereo, computeCoefficients, fixedLength> : readNarrow<stereo, computeCoefficients, fixedLength>;
+    return wide ? readWide<stereo, source, fixedLength> : readNarrow<stereo, source, fixedLength>;
 }
 
 // The reader for a head. Table rows hold 32 to 64 floats, and knowing how many at compile time
@@ -430,19 +441,22 @@ Reader readerFor (const Head& head) noexcept
     static const bool wide = wideVectors();
 
     if (head.perSample)
-        return reader<stereo, true, 0> (wide);
+        return reader<stereo, Rows::computed, 0> (wide);
 
-    if (head.rowStride != fixedStride (head.rowLength))
-        return reader<stereo, false, 0> (wide);
+    // The sinc table stores its delta rows; a stretch kernel's are worked out from its rows.
+    const Rows source = head.deltas != nullptr ? Rows::storedDeltas : Rows::neighbours;
+
+    if (head.rowStride != head.rowLength)
+        return source == Rows::storedDeltas ? reader<stereo, Rows::storedDeltas, 0> (wide) : reader<stereo, Rows::neighbours, 0> (wide);
 
     switch (head.rowLength)
     {
-        case 32: return reader<stereo, false, 32> (wide);
-        case 40: return reader<stereo, false, 40> (wide);
-        case 48: return reader<stereo, false, 48> (wide);
-        case 56: return reader<stereo, false, 56> (wide);
-        case 64: return reader<stereo, false, 64> (wide);
-        default: return reader<stereo, false, 0> (wide);
+        case 32: return reader<stereo, Rows::storedDeltas, 32> (wide);
+        case 40: return reader<stereo, Rows::neighbours, 40> (wide);
+        case 48: return reader<stereo, Rows::neighbours, 48> (wide);
+        case 56: return reader<stereo, Rows::neighbours, 56> (wide);
+        case 64: return reader<stereo, Rows::neighbours, 64> (wide);
+        default: return source == Rows::storedDeltas ? reader<stereo, Rows::storedDeltas, 0> (wide) : reader<stereo, Rows::neighbours, 0> (wide);
     }
 }
 } // namespace
@@ -501,7 +515,7 @@ void Head::start (const Sample& sampleToRead, int note, double outputRate, doubl
                 if (kernel.taps == taps && std::abs (kernel.factor - factor) <= 1.0e-9 * factor)
                 {
                     rows = kernel.coefficients (0);
-                    deltas = kernel.deltas (0);
+                    deltas = nullptr; // worked out from the neighbouring rows
                     rowStride = kernel.rowStride();
                     phases = StretchKernel::phases;
                     break;

@@ -20,7 +20,8 @@ struct Head
     const Sample* sample = nullptr; // null = off
 
     const float* rows = nullptr;   // coefficient rows: sinc table or stretch kernel; null when perSample
-    const float* deltas = nullptr; // their delta rows
+    const float* deltas = nullptr; // the sinc table's delta rows; null where the head works out each
+                                   // delta from the row and the next (stretch kernels)
     int rowStride = 0;             // floats from one row to the next, for both
     double phases = 0.0;           // rows per unit of fraction: 256, 512, or 0 when perSample
     bool perSample = false;

@@ -185,18 +185,10 @@ StretchKernel makeKernel (double factor, int taps)
     kernel.factor = factor;
     kernel.taps = taps;
     kernel.rowLength = length;
-    kernel.rows.resize ((size_t) ((2 * rows + 1) * length));
+    kernel.rows.resize ((size_t) ((rows + 1) * length));
 
     for (int p = 0; p <= rows; ++p)
-        resampling::stretchedCoefficients (factor, taps, double (p) / rows, kernel.rows.data() + 2 * p * length);
-
-    for (int p = 0; p < rows; ++p)
-    {
-        float* delta = kernel.rows.data() + (2 * p + 1) * length;
-
-        for (int k = 0; k < length; ++k)
-            delta[k] = kernel.coefficients (p + 1)[k] - kernel.coefficients (p)[k];
-    }
+        resampling::stretchedCoefficients (factor, taps, double (p) / rows, kernel.rows.data() + p * length);
 
     return kernel;
 }

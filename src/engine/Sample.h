@@ -39,8 +39,10 @@ struct LoopPoints
 
 // A low-pass interpolation kernel for reading a level faster than its own rate (1 < factor <= 2
 // level frames per output sample). Coefficient row p belongs to the fraction p / phases; there
-// are phases + 1 of them, and phases delta rows (coefficient row p + 1 minus row p). Every row
-// holds resampling::rowLength (taps) floats, zero past `taps`.
+// are phases + 1 of them, side by side, each holding resampling::rowLength (taps) floats, zero
+// past `taps`. A head interpolates row p towards row p + 1 by their difference, which it works out
+// from the two rows as it reads them: the float difference a stored delta row would hold, in half
+// the memory, so that more of the kernels the voices read stay in the processor's caches.
 struct StretchKernel
 {
     static constexpr int phases = 512;
@@ -51,17 +53,12 @@ struct StretchKernel
     double factor = 1.0;
     int taps = 0;      // 36..64, a multiple of 4
     int rowLength = 0; // resampling::rowLength (taps)
-
-    // Each coefficient row followed by its delta row, and coefficient row `phases` last: a head
-    // reads a row and its delta row for every output sample, and side by side they come into
-    // the cache together.
     Rows rows;
 
-    const float* coefficients (int p) const noexcept { return rows.data() + 2 * p * rowLength; }
-    const float* deltas (int p) const noexcept { return coefficients (p) + rowLength; }
+    const float* coefficients (int p) const noexcept { return rows.data() + p * rowLength; }
 
     // Floats from one coefficient row to the next.
-    int rowStride() const noexcept { return 2 * rowLength; }
+    int rowStride() const noexcept { return rowLength; }
 };
 
 // The kernels of one sample for one output rate, at most one per semitone class.

@@ -1,5 +1,7 @@
 #include "engine/Synth.h"
 
+#include "engine/SynthVoice.h"
+
 #include <array>
 
 juce::SynthesiserVoice* Synth::findVoiceToSteal (juce::SynthesiserSound* sound, int, int midiNote) const
@@ -125,4 +127,9 @@ bool Synth::handlesIn (const juce::MidiBuffer& midi, int start, int length, int 
             return true;
     }
     return false;
+}
+
+void Synth::renderVoices (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
+{
+    SynthVoice::renderTogether (voices.begin(), voices.size(), buffer, startSample, numSamples);
 }

@@ -35,6 +35,13 @@ public:
     }
 
 protected:
+    // Renders the voices in their order as each would render alone, but in groups whose filters
+    // run together (SynthVoice::renderTogether): every voice that sounds joins the current group,
+    // which closes once it holds VoiceFilter::batchSize voices playing a note or
+    // SynthVoice::maxTogether voices in all. Every voice must be a SynthVoice.
+    void renderVoices (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) override;
+    using juce::Synthesiser::renderVoices;
+
     // Where in the block an event is handled: events outside it count as at its first or last sample.
     static int positionInBlock (const juce::MidiMessageMetadata& event, int blockLength) noexcept
     {

@@ -11,9 +11,7 @@
 
 namespace
 {
-constexpr int pieceLength = 64;       // samples rendered at a time, on the stack
 constexpr int groupLength = velmo::VoiceFilter::groupLength;
-constexpr int groupsPerPiece = pieceLength / groupLength;
 constexpr double tailSeconds = 0.005;    // a hard stop's fade
 
 // Adds gains x signal; a one-channel buffer gets the average of left and right.
@@ -38,6 +36,19 @@ VELMO_VECTOR_CLONES void addToBuffer (juce::AudioBuffer<float>& buffer, int star
         outLeft[i] += gains[i] * left[i];
         outRight[i] += gains[i] * right[i];
     }
+}
+
+// A batch of voices' filters over the first `sounded` samples of their span from startSample: one
+// alone, or several together.
+void filterBatch (const velmo::VoiceFilter::Voice* batch, int size, const VoiceSettings& settings, int startSample,
+                  int sounded) noexcept
+{
+    const float* slope = settings.slope.data() + (startSample - settings.chunkStart);
+
+    if (size == 1)
+        batch[0].filter->processGroups (batch[0].left, batch[0].right, slope, sounded, batch[0].cutoffOctaves, batch[0].resonance);
+    else
+        velmo::VoiceFilter::processGroupsTogether (batch, size, slope, sounded);
 }
 
 // The word the editor draws a playhead from (layout in the header); level 0..1.
@@ -202,100 +213,169 @@ uint32_t SynthVoice::envelopeWord() const noexcept
 
 void SynthVoice::renderNextBlock (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept
 {
-    if (buffer.getNumChannels() <= 0 || numSamples <= 0)
+    juce::SynthesiserVoice* self = this;
+    renderTogether (&self, 1, buffer, startSample, numSamples);
+}
+
+void SynthVoice::renderTogether (juce::SynthesiserVoice* const* voices, int numVoices, juce::AudioBuffer<float>& buffer,
+                                 int startSample, int numSamples) noexcept
+{
+    if (buffer.getNumChannels() <= 0 || numSamples <= 0 || numVoices <= 0)
         return;
 
-    jassert (startSample >= settings.chunkStart
-             && startSample + numSamples <= settings.chunkStart + VoiceSettings::chunkLength);
+    const auto voice = [voices] (int v) -> SynthVoice& { return static_cast<SynthVoice&> (*voices[v]); };
+    const auto& settings = voice (0).settings;
 
-    if (tailActive)
-        renderTail (buffer, startSample, numSamples);
+    for (int v = 0; v < numVoices; ++v)
+    {
+        jassert (&voice (v).settings == &settings);
+        voice (v).renderSpan (startSample, numSamples);
+    }
 
-    if (! isVoiceActive())
+    // Filters go together, in batches of the voices' order, while their notes sound for the same
+    // samples: a note that ended in the span sounded for fewer and closes the batch before it.
+    velmo::VoiceFilter::Voice batch[velmo::VoiceFilter::batchSize];
+    int batched = 0, batchSounded = 0;
+
+    for (int v = 0; v < numVoices; ++v)
+    {
+        auto& span = voice (v).span;
+
+        if (! span.playing)
+            continue;
+
+        if (batched > 0 && (batched == velmo::VoiceFilter::batchSize || span.sounded != batchSounded))
+        {
+            filterBatch (batch, batched, settings, startSample, batchSounded);
+            batched = 0;
+        }
+
+        batch[batched++] = voice (v).filterPart();
+        batchSounded = span.sounded;
+    }
+
+    if (batched > 0)
+        filterBatch (batch, batched, settings, startSample, batchSounded);
+
+    for (int v = 0; v < numVoices; ++v)
+        voice (v).mixSpan (buffer);
+}
+
+void SynthVoice::renderSpan (int startSample, int numSamples) noexcept
+{
+    jassert (startSample >= settings.chunkStart && startSample + numSamples <= settings.chunkStart + VoiceSettings::chunkLength);
+
+    span.start = startSample;
+    span.count = numSamples;
+    span.playing = isVoiceActive();
+    span.sounded = 0;
+
+    for (int first = 0, piece = 0; first < numSamples; first += pieceLength, ++piece)
+    {
+        span.tailSounded[piece] = false;
+
+        if (tailActive)
+            renderTailPiece (first, std::min (pieceLength, numSamples - first));
+    }
+
+    if (! span.playing)
         return;
 
     takeEnvelopeTimes();
 
-    for (int done = 0; done < numSamples;)
+    // A note that ends in a piece renders nothing after it.
+    for (int first = 0; first < numSamples && amp.stage != velmo::AmpEnvelope::idle; first += pieceLength)
+        renderNotePiece (first, std::min (pieceLength, numSamples - first));
+}
+
+void SynthVoice::renderTailPiece (int first, int count) noexcept
+{
+    const int start = span.start + first;
+    float* left = span.tailLeft.data() + first;
+    float* right = span.tailRight.data() + first;
+
+    if (renderLayers (tailHeads, tailDrives, start, count, left, right))
     {
-        const int count = std::min (pieceLength, numSamples - done);
-        const int start = startSample + done;
-        float left[pieceLength], right[pieceLength], amplitude[pieceLength], envelope[groupsPerPiece];
+        tailFilter.process (left, right, settings.slope.data() + (start - settings.chunkStart), count);
 
-        if (! renderLayers (heads, drives, start, count, left, right))
+        for (int i = first; i < first + count; ++i)
         {
-            std::fill_n (left, count, 0.0f);
-            std::fill_n (right, count, 0.0f);
+            span.tailGains[(size_t) i] = std::max (tailGain, 0.0f);
+
+            if (tailGain > 0.0f)
+                tailGain -= tailStep;
         }
 
-        const int sounded = amp.render (amplitude, count);
-        filterEnv.render (envelope, sounded, groupLength); // the filter reads it once a group
-        filterNote (start - settings.chunkStart, envelope, left, right, sounded);
-        addToBuffer (buffer, start, sounded, amplitude, left, right);
-        levelAtBlockEnd = amplitude[sounded - 1];
+        span.tailSounded[first / pieceLength] = true;
+    }
+    else
+    {
+        tailGain -= (float) count * tailStep;
+    }
 
-        if (amp.stage == velmo::AmpEnvelope::idle)
-        {
-            clear();
-            return;
-        }
+    if (tailGain <= 0.0f)
+        stopTail();
+}
 
-        done += count;
+void SynthVoice::renderNotePiece (int first, int count) noexcept
+{
+    const int start = span.start + first;
+    float* left = span.left.data() + first;
+    float* right = span.right.data() + first;
+
+    if (! renderLayers (heads, drives, start, count, left, right))
+    {
+        std::fill_n (left, count, 0.0f);
+        std::fill_n (right, count, 0.0f);
+    }
+
+    const int sounded = amp.render (span.amplitude.data() + first, count);
+    span.sounded += sounded;
+
+    // The filter reads its envelope once a group, at the group's first sample.
+    float envelope[pieceLength / groupLength];
+    filterEnv.render (envelope, sounded, groupLength);
+
+    const int index = start - settings.chunkStart;
+    const double keyOctaves = (note - 60) / 12.0;
+
+    for (int group = 0; group * groupLength < sounded; ++group)
+    {
+        const auto i = (size_t) (index + group * groupLength);
+        const auto g = (size_t) (first / groupLength + group);
+        span.cutoffOctaves[g] = (double) settings.lfoOctaves[i] + (double) settings.filterEnvOctaves[i] * envelope[group]
+                                + (double) settings.keytrack[i] * keyOctaves + (double) settings.cutoffLog2[i];
+        span.resonance[g] = settings.resonance[i];
+    }
+}
+
+velmo::VoiceFilter::Voice SynthVoice::filterPart() noexcept
+{
+    return { &filter, span.left.data(), span.right.data(), span.cutoffOctaves.data(), span.resonance.data() };
+}
+
+void SynthVoice::mixSpan (juce::AudioBuffer<float>& buffer) noexcept
+{
+    for (int first = 0, piece = 0; first < span.count; first += pieceLength, ++piece)
+        if (span.tailSounded[piece])
+            addToBuffer (buffer, span.start + first, std::min (pieceLength, span.count - first), span.tailGains.data() + first,
+                         span.tailLeft.data() + first, span.tailRight.data() + first);
+
+    if (! span.playing)
+        return;
+
+    addToBuffer (buffer, span.start, span.sounded, span.amplitude.data(), span.left.data(), span.right.data());
+    levelAtBlockEnd = span.amplitude[(size_t) span.sounded - 1];
+
+    // A note that ended in the span clears itself, playheads included.
+    if (amp.stage == velmo::AmpEnvelope::idle)
+    {
+        clear();
+        return;
     }
 
     filter.clearIfNotFinite();
-    publishPlayheads (startSample + numSamples - 1);
-}
-
-void SynthVoice::renderTail (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept
-{
-    for (int done = 0; done < numSamples && tailActive;)
-    {
-        const int count = std::min (pieceLength, numSamples - done);
-        const int start = startSample + done;
-        float left[pieceLength], right[pieceLength], gains[pieceLength];
-
-        if (renderLayers (tailHeads, tailDrives, start, count, left, right))
-        {
-            tailFilter.process (left, right, settings.slope.data() + (start - settings.chunkStart), count);
-
-            for (int i = 0; i < count; ++i)
-            {
-                gains[i] = std::max (tailGain, 0.0f);
-
-                if (tailGain > 0.0f)
-                    tailGain -= tailStep;
-            }
-
-            addToBuffer (buffer, start, count, gains, left, right);
-        }
-        else
-        {
-            tailGain -= (float) count * tailStep;
-        }
-
-        if (tailGain <= 0.0f)
-            stopTail();
-
-        done += count;
-    }
-}
-
-void SynthVoice::filterNote (int index, const float* envelope, float* left, float* right, int count) noexcept
-{
-    const double keyOctaves = (note - 60) / 12.0;
-    double cutoffOctaves[groupsPerPiece]; // log2 Hz
-    float resonances[groupsPerPiece];
-
-    for (int group = 0; group * groupLength < count; ++group)
-    {
-        const auto i = (size_t) (index + group * groupLength);
-        cutoffOctaves[group] = (double) settings.lfoOctaves[i] + (double) settings.filterEnvOctaves[i] * envelope[group]
-                               + (double) settings.keytrack[i] * keyOctaves + (double) settings.cutoffLog2[i];
-        resonances[group] = settings.resonance[i];
-    }
-
-    filter.processGroups (left, right, settings.slope.data() + index, count, cutoffOctaves, resonances);
+    publishPlayheads (span.start + span.count - 1);
 }
 
 void SynthVoice::publishPlayheads (int lastSample) noexcept

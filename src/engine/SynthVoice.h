@@ -43,6 +43,13 @@ public:
     void renderNextBlock (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept override;
     using juce::SynthesiserVoice::renderNextBlock;
 
+    // The same for several voices at once: each adds exactly what its own renderNextBlock would
+    // add, in the voices' order. Every voice renders its span up to the filter first; then the
+    // filters of up to VoiceFilter::batchSize voices whose notes sound for the same samples run
+    // together; then every voice adds its sound. All voices must share one VoiceSettings.
+    static void renderTogether (juce::SynthesiserVoice* const* voices, int numVoices, juce::AudioBuffer<float>& buffer,
+                                int startSample, int numSamples) noexcept;
+
     // Silences voice and tail at once.
     void setCurrentPlaybackSampleRate (double rate) noexcept override;
 
@@ -93,14 +100,40 @@ private:
     float tailGain = 0.0f;
     float tailStep = 0.0f;
 
+    static constexpr int pieceLength = 64; // samples a layer renders at a time
+    static constexpr int piecesPerChunk = VoiceSettings::chunkLength / pieceLength;
+    static constexpr int groupsPerChunk = VoiceSettings::chunkLength / velmo::VoiceFilter::groupLength;
+
+    // A render's span between its steps: the tail and the note before they are added to the
+    // output, the note before its filter. Held by the voice, so that a render of many voices
+    // holds nothing of them on the stack. Indexes count from the span's start.
+    struct Span
+    {
+        int start = 0; // block sample
+        int count = 0;
+        bool playing = false;                  // the voice played a note when the span began
+        bool tailSounded[piecesPerChunk] {};   // tailGains x tail samples are to be added, per piece
+        int sounded = 0;                       // samples of the note: fewer than count when it ended
+        std::array<float, VoiceSettings::chunkLength> tailLeft, tailRight, tailGains, left, right, amplitude;
+        std::array<double, groupsPerChunk> cutoffOctaves; // log2 Hz, per filter group
+        std::array<float, groupsPerChunk> resonance;
+    };
+
+    Span span;
+
     double envelopeRate() const noexcept;
     void startLayer (int layer, const velmo::Sample* sample, int midiNote, double startPercent) noexcept;
     void takeEnvelopeTimes() noexcept;
     void clear() noexcept;
     void stopTail() noexcept;
-    void renderTail (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
-    // envelope holds the filter envelope at the start of each of the filter's groups.
-    void filterNote (int index, const float* envelope, float* left, float* right, int count) noexcept;
+    // A render's steps: the span's tail, and its note up to the filter, in pieces; the note's
+    // filter (filterPart: alone, or with other voices'); the sound added to the buffer, and the
+    // note's end.
+    void renderSpan (int startSample, int numSamples) noexcept;
+    void renderTailPiece (int first, int count) noexcept;
+    void renderNotePiece (int first, int count) noexcept;
+    velmo::VoiceFilter::Voice filterPart() noexcept;
+    void mixSpan (juce::AudioBuffer<float>& buffer) noexcept;
     void publishPlayheads (int lastSample) noexcept;
 
     // Both layers summed into left and right; false when neither sounded.

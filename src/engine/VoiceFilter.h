@@ -46,5 +46,25 @@ struct VoiceFilter
     // group g takes 2^cutoffOctaves[g] Hz and resonance[g]. The last group's values remain.
     void processGroups (float* left, float* right, const float* slope, int count,
                         const double* cutoffOctaves, const float* resonance) noexcept;
+
+    // One voice's part in processGroupsTogether: its filter, samples and groups' values, as
+    // processGroups takes them.
+    struct Voice
+    {
+        VoiceFilter* filter;
+        float* left;
+        float* right;
+        const double* cutoffOctaves;
+        const float* resonance;
+    };
+
+    static constexpr int batchSize = 4; // voices filtered together at most
+
+    // processGroups for 1..batchSize voices at once, over the same samples and slope: every
+    // voice's left and right take a lane of one vector, so that one instruction advances each
+    // voice's own recurrence instead of one voice waiting on its own chain. Each lane computes
+    // exactly what processGroups computes, so the output and the filters' state are the same to
+    // the bit. Filters at different sample rates are run one at a time.
+    static void processGroupsTogether (const Voice* voices, int numVoices, const float* slope, int count) noexcept;
 };
 } // namespace velmo

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <set>
+#include <string>
+
 namespace
 {
 // A mono sine with `period` frames a cycle, looped over whole periods from frame 4 x period.
@@ -473,7 +477,9 @@ std::vector<float> plainReading (const velmo::Sample& sample, velmo::Head head, 
     const auto& level = sample.levels[head.level];
     const float* data = level.buffer.getReadPointer (std::min (channel, sample.numChannels - 1)) + level.pad - head.taps / 2 + 1;
 
-    const float *rows = nullptr, *deltas = nullptr;
+    // Delta k of row p: the sinc table's stored one, or a kernel's row p + 1 less row p.
+    const float* rows = nullptr;
+    std::function<float (int, int)> delta;
     int stride = 0, phases = 0;
     if (head.factor > 1.0)
     {
@@ -481,18 +487,18 @@ std::vector<float> plainReading (const velmo::Sample& sample, velmo::Head head, 
             if (kernel.taps == head.taps && std::abs (kernel.factor - head.factor) <= 1.0e-9 * head.factor)
             {
                 rows = kernel.coefficients (0);
-                deltas = kernel.deltas (0);
                 stride = kernel.rowStride();
                 phases = velmo::StretchKernel::phases;
+                delta = [&kernel] (int p, int k) { return kernel.coefficients (p + 1)[k] - kernel.coefficients (p)[k]; };
             }
     }
     else
     {
         const auto& table = velmo::resampling::SincTable::get();
         rows = table.rows;
-        deltas = table.deltas;
         stride = velmo::resampling::SincTable::taps;
         phases = velmo::resampling::SincTable::phases;
+        delta = [&table] (int p, int k) { return table.deltas[p * velmo::resampling::SincTable::taps + k]; };
     }
     EXPECT_NE (rows, nullptr);
 
@@ -504,7 +510,7 @@ std::vector<float> plainReading (const velmo::Sample& sample, velmo::Head head, 
         const float f = (float) (g - row);
         double sum = 0.0;
         for (int k = 0; k < head.taps; ++k)
-            sum += (double) data[head.position + k] * (rows[row * stride + k] + f * deltas[row * stride + k]);
+            sum += (double) data[head.position + k] * (rows[row * stride + k] + f * delta (row, k));
         out.push_back ((float) (head.gain * sum));
 
         const double t = head.fraction + head.step;
@@ -527,15 +533,21 @@ std::vector<float> plainReading (const velmo::Sample& sample, velmo::Head head, 
 
 TEST (Head, ReadsWhatThePlainFormulaGivesInUnevenPieces)
 {
-    struct Case { const char* name; int channels; double fileRate; int semitones; int level; bool kernel; };
-    const Case cases[] = {
+    struct Case { std::string name; int channels; double fileRate; int semitones; int level; bool kernel; };
+    std::vector<Case> cases = {
         { "sinc table, level 0, mono", 1, 44100.0, 0, 0, false },
-        { "kernel, level 0, stereo", 2, 48000.0, 7, 0, true },
         { "kernel, level 5, mono", 1, 192000.0, 40, 5, true },
         { "kernel, level 5, stereo", 2, 192000.0, 40, 5, true },
     };
+
+    // 1 to 12 semitones up read through kernels of every length, 36 to 64 taps.
+    for (int semitones = 1; semitones <= 12; ++semitones)
+        cases.push_back ({ "kernel, level 0, " + std::to_string (semitones) + " semitones, " + (semitones % 2 == 0 ? "stereo" : "mono"),
+                           semitones % 2 == 0 ? 2 : 1, 48000.0, semitones, 0, true });
     constexpr int total = 4000;
     const int pieces[] = { 1, 7, 64, 3, 200, 31, 256, 5, 129 };
+
+    std::set<int> tapCounts;
 
     for (const auto& c : cases)
     {
@@ -549,6 +561,7 @@ TEST (Head, ReadsWhatThePlainFormulaGivesInUnevenPieces)
         ASSERT_EQ (head.level, c.level);
         ASSERT_EQ (head.factor > 1.0, c.kernel);
         ASSERT_FALSE (head.perSample);
+        tapCounts.insert (head.taps);
 
         const auto expectedLeft = plainReading (*sample, head, 0, total);
         const auto expectedRight = plainReading (*sample, head, 1, total);
@@ -565,4 +578,6 @@ TEST (Head, ReadsWhatThePlainFormulaGivesInUnevenPieces)
             ASSERT_NEAR (right[(size_t) n], expectedRight[(size_t) n], 2.0e-5f) << "right, output sample " << n;
         }
     }
+
+    EXPECT_EQ (tapCounts, (std::set<int> { 32, 36, 40, 44, 48, 52, 56, 60, 64 }));
 }

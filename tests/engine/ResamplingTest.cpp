@@ -151,16 +151,13 @@ TEST (Resampling, KernelsCoverEverySemitoneClassForTheOutputRate)
         const int length = rowLength (kernel.taps);
         EXPECT_EQ (length % 8, 0);
         EXPECT_EQ (kernel.rowLength, length);
-        EXPECT_EQ (kernel.rows.size(), (size_t) (1025 * length));
+        EXPECT_EQ (kernel.rows.size(), (size_t) (513 * length));
 
         for (int p = 0; p <= 512; ++p)
         {
             std::vector<float> expected ((size_t) length);
             stretchedCoefficients (kernel.factor, kernel.taps, p / 512.0, expected.data());
             ASSERT_TRUE (std::equal (expected.begin(), expected.end(), kernel.coefficients (p))) << p;
-
-            for (int k = 0; k < length && p < 512; ++k)
-                ASSERT_EQ (kernel.deltas (p)[k], kernel.coefficients (p + 1)[k] - kernel.coefficients (p)[k]) << p;
 
             for (int k = kernel.taps; k < length; ++k)
                 ASSERT_EQ (kernel.coefficients (p)[k], 0.0f) << p;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using namespace voicetest;
 
 namespace
@@ -236,4 +238,130 @@ TEST (Synth, PlayingAndStealingAllocatesNothing)
 
     EXPECT_EQ (guard.allocations(), 0u);
     EXPECT_EQ (guard.frees(), 0u);
+}
+
+namespace
+{
+// JUCE's own voice loop: every voice renders alone, through its renderNextBlock.
+struct OneVoiceAtATime : Synth
+{
+    void renderVoices (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) override
+    {
+        juce::Synthesiser::renderVoices (buffer, startSample, numSamples);
+    }
+
+    using Synth::renderVoices;
+};
+
+struct Played
+{
+    int position; // block sample
+    int note;
+    bool on;
+};
+
+// Plays the events into a rig and returns what it rendered over `samples`, every channel one
+// after the other, with every voice's published words after each chunk.
+template <typename SynthType>
+std::vector<float> playedBy (const std::vector<Played>& events, int channels, int samples, float slopeFrom, float slopeTo,
+                             const velmo::Sample& a, const velmo::Sample* b, std::vector<uint64_t>& words)
+{
+    RigOf<SynthType> rig;
+    rig.settings.sampleA = &a;
+    rig.settings.sampleB = b;
+    rig.settings.releaseSeconds = 0.003f; // a released note ends some 150 samples later
+    rig.settings.filterDecaySeconds = 0.02;
+    rig.settings.cutoffLog2.fill (std::log2 (1500.0f));
+    rig.settings.resonance.fill (0.6f);
+    rig.settings.keytrack.fill (1.0f);
+    rig.settings.filterEnvOctaves.fill (3.0f);
+    rig.settings.driveGain.fill (2.0f);
+    rig.settings.driveMix.fill (0.5f);
+
+    for (int i = 0; i < VoiceSettings::chunkLength; ++i)
+    {
+        rig.settings.lfoOctaves[(size_t) i] = 0.7f * (float) std::sin (i * 0.05);
+        rig.settings.slope[(size_t) i] = slopeFrom + (slopeTo - slopeFrom) * (float) i / VoiceSettings::chunkLength;
+    }
+
+    juce::MidiBuffer midi;
+
+    for (const auto& e : events)
+        midi.addEvent (e.on ? juce::MidiMessage::noteOn (1, e.note, 1.0f) : juce::MidiMessage::noteOff (1, e.note), e.position);
+
+    juce::AudioBuffer<float> buffer (channels, samples);
+    buffer.clear();
+
+    for (int start = 0; start < samples; start += VoiceSettings::chunkLength)
+    {
+        juce::AudioBuffer<float> chunk (buffer.getArrayOfWritePointers(), channels, start, VoiceSettings::chunkLength);
+        juce::MidiBuffer chunkMidi;
+        chunkMidi.addEvents (midi, start, VoiceSettings::chunkLength, -start);
+        rig.renderInto (chunk, chunkMidi);
+
+        for (int v = 0; v < rig.synth.getNumVoices(); ++v)
+            words.insert (words.end(), { rig.voice (v).playheadWord (0), rig.voice (v).playheadWord (1), rig.voice (v).envelopeWord() });
+    }
+
+    std::vector<float> out;
+
+    for (int c = 0; c < channels; ++c)
+        out.insert (out.end(), buffer.getReadPointer (c), buffer.getReadPointer (c) + samples);
+
+    return out;
+}
+} // namespace
+
+// The synthesiser renders its voices together, filters side by side; what each voice adds, and
+// what it keeps, must be what it would be alone, to the bit.
+TEST (Synth, VoicesRenderedTogetherMatchEachAloneToTheBit)
+{
+    const auto mono = makeSine (480.0);
+    const auto stereo = makeSample ([] (int c, int i) { return 0.4f * (float) std::sin (2.0 * pi * (300.0 + 70.0 * c) * i / rate); },
+                                    2, 48000, { 12000, 48000, 2000 });
+
+    // Five notes: a full batch and one voice alone; notes start and end inside spans, cut at
+    // other voices' events, and released notes end at different samples.
+    const std::vector<Played> five { { 0, 60, true },    { 0, 64, true },   { 0, 67, true },    { 37, 71, true },
+                                     { 37, 55, true },   { 300, 64, false }, { 333, 67, false }, { 420, 48, true },
+                                     { 610, 71, false }, { 611, 55, false }, { 700, 52, true } };
+    // Thirty notes on 24 voices: stolen notes fade out in their tails while the batches fill.
+    std::vector<Played> thirty;
+
+    for (int n = 0; n < 30; ++n)
+        thirty.push_back ({ 5 + 17 * n, 40 + n, true });
+
+    thirty.push_back ({ 700, 45, false });
+
+    struct Case
+    {
+        const char* what;
+        const std::vector<Played>& events;
+        int channels;
+        float slopeFrom, slopeTo; // 0 = 2 poles, 1 = 4 poles
+        bool stereoLayerA, layerB;
+    };
+    const Case cases[] {
+        { "2 poles, mono patch", five, 2, 0.0f, 0.0f, false, false },
+        { "4 poles, stereo patch", five, 2, 1.0f, 1.0f, true, false },
+        { "a blend moving between them, both layers", five, 2, 0.0f, 1.0f, true, true },
+        { "4 poles, both layers, into a mono buffer", five, 1, 1.0f, 1.0f, false, true },
+        { "2 poles, stolen notes", thirty, 2, 0.0f, 0.0f, true, true },
+        { "4 poles, stolen notes", thirty, 2, 1.0f, 1.0f, false, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto& a = c.stereoLayerA ? *stereo : *mono;
+        const auto* b = c.layerB ? (c.stereoLayerA ? mono.get() : stereo.get()) : nullptr;
+        std::vector<uint64_t> wordsTogether, wordsAlone;
+        const auto together = playedBy<Synth> (c.events, c.channels, 1536, c.slopeFrom, c.slopeTo, a, b, wordsTogether);
+        const auto alone = playedBy<OneVoiceAtATime> (c.events, c.channels, 1536, c.slopeFrom, c.slopeTo, a, b, wordsAlone);
+
+        ASSERT_EQ (together.size(), alone.size());
+        EXPECT_EQ (std::memcmp (together.data(), alone.data(), together.size() * sizeof (float)), 0);
+        EXPECT_EQ (wordsTogether, wordsAlone);
+        EXPECT_GT (rmsDb (together, 0, together.size()), -40.0); // it did play
+    }
 }

@@ -4,6 +4,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cmath>
+#include <cstring>
 #include <complex>
 #include <limits>
 #include <vector>
@@ -253,5 +254,95 @@ TEST (VoiceFilter, SlopeAtEitherEndStillRunsBothStages)
     {
         EXPECT_NEAR (left[(size_t) i], expectedLeft[(size_t) i], 1.0e-7) << i;
         EXPECT_NEAR (right[(size_t) i], expectedRight[(size_t) i], 1.0e-7) << i;
+    }
+}
+
+// Voices filtered together compute in their lanes exactly what each computes alone: the same
+// output, state, cutoff and coefficients, to the bit, for every number of voices a batch holds.
+TEST (VoiceFilter, VoicesFilteredTogetherMatchEachAloneToTheBit)
+{
+    constexpr int count = 101; // ends inside a group
+    constexpr int groups = (count + velmo::VoiceFilter::groupLength - 1) / velmo::VoiceFilter::groupLength;
+
+    struct Case
+    {
+        const char* what;
+        int voices;
+        float slopeFrom, slopeTo; // 0 = 2 poles, 1 = 4 poles
+        double lastRate;          // the last voice's sample rate
+    };
+    const Case cases[] {
+        { "a full batch, 2 poles", 4, 0.0f, 0.0f, rate },
+        { "a full batch, 4 poles", 4, 1.0f, 1.0f, rate },
+        { "a full batch, blended", 4, 0.2f, 0.9f, rate },
+        { "three voices, 4 poles", 3, 1.0f, 1.0f, rate },
+        { "two voices, 2 poles then 4", 2, 0.0f, 1.0f, rate },
+        { "one voice", 1, 0.5f, 0.5f, rate },
+        { "a voice at another rate", 3, 1.0f, 1.0f, 44100.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        juce::Random random (17);
+        std::vector<float> slope (count);
+
+        for (int i = 0; i < count; ++i)
+            slope[(size_t) i] = i < count / 2 ? c.slopeFrom : c.slopeTo;
+
+        struct Voice
+        {
+            velmo::VoiceFilter filter;
+            std::vector<float> left, right;
+            std::vector<double> octaves; // log2 Hz
+            std::vector<float> resonance;
+        };
+        std::vector<Voice> together ((size_t) c.voices);
+
+        for (int v = 0; v < c.voices; ++v)
+        {
+            auto& voice = together[(size_t) v];
+            voice.filter.setSampleRate (v == c.voices - 1 ? c.lastRate : rate);
+            voice.filter.setCutoff (300.0 * (v + 1), 0.3);
+
+            for (auto& channel : voice.filter.state)
+                for (auto& stage : channel)
+                    for (auto& value : stage)
+                        value = random.nextDouble() - 0.5;
+
+            for (int i = 0; i < count; ++i)
+            {
+                voice.left.push_back (random.nextFloat() - 0.5f);
+                voice.right.push_back (random.nextFloat() - 0.5f);
+            }
+
+            for (int g = 0; g < groups; ++g)
+            {
+                voice.octaves.push_back (std::log2 (30.0 * std::pow (700.0, random.nextDouble())));
+                voice.resonance.push_back (0.75f * random.nextFloat());
+            }
+        }
+
+        auto alone = together;
+        std::vector<velmo::VoiceFilter::Voice> batch;
+
+        for (auto& voice : together)
+            batch.push_back ({ &voice.filter, voice.left.data(), voice.right.data(), voice.octaves.data(), voice.resonance.data() });
+
+        velmo::VoiceFilter::processGroupsTogether (batch.data(), c.voices, slope.data(), count);
+
+        for (int v = 0; v < c.voices; ++v)
+        {
+            SCOPED_TRACE (v);
+            auto& a = alone[(size_t) v];
+            const auto& t = together[(size_t) v];
+            a.filter.processGroups (a.left.data(), a.right.data(), slope.data(), count, a.octaves.data(), a.resonance.data());
+
+            EXPECT_EQ (std::memcmp (a.left.data(), t.left.data(), count * sizeof (float)), 0);
+            EXPECT_EQ (std::memcmp (a.right.data(), t.right.data(), count * sizeof (float)), 0);
+            EXPECT_EQ (std::memcmp (&a.filter.state, &t.filter.state, sizeof (a.filter.state)), 0);
+            EXPECT_EQ (std::memcmp (&a.filter.stages, &t.filter.stages, sizeof (a.filter.stages)), 0);
+            EXPECT_EQ (std::memcmp (&a.filter.cutoff, &t.filter.cutoff, sizeof (double)), 0);
+        }
     }
 }

@@ -62,12 +62,13 @@ inline std::unique_ptr<velmo::Sample> makeConstant (int slot = 0)
     return makeSample ([] (int, int) { return 0.5f; }, 1, 4800, { 0, 4800, 0 }, 60, slot);
 }
 
-struct Rig
+template <typename SynthType>
+struct RigOf
 {
     VoiceSettings settings;
-    Synth synth;
+    SynthType synth;
 
-    explicit Rig (int numVoices = 24)
+    explicit RigOf (int numVoices = 24)
     {
         // Neutral controls: both layers at full gain, no drive, the filter wide open.
         settings.gainA.fill (1.0f);
@@ -128,6 +129,8 @@ struct Rig
         return { buffer.getReadPointer (0), buffer.getReadPointer (0) + numSamples };
     }
 };
+
+using Rig = RigOf<Synth>;
 
 // Frequency of a sine from its upward zero crossings (linearly interpolated).
 inline double frequencyOf (const std::vector<float>& x, size_t from = 0)
