@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
 #include <dirent.h>
 #include <unistd.h>
 
@@ -136,6 +137,28 @@ private:
     std::condition_variable woken;
     bool returned = false;
     std::thread thread;
+};
+
+// Counts the BadWindow errors that reach this process's X error handler while it lives. (Others
+// come of the test's X server: without a window manager, the atoms JUCE asks whether a window is
+// minimised may not exist.)
+class BadWindowCount
+{
+public:
+    BadWindowCount() : previous (XSetErrorHandler (&count)) { errors = 0; }
+    ~BadWindowCount() { XSetErrorHandler (previous); }
+
+    static inline int errors = 0;
+
+private:
+    static int count (Display*, XErrorEvent* error)
+    {
+        if (error->error_code == BadWindow)
+            ++errors;
+        return 0;
+    }
+
+    XErrorHandler previous;
 };
 
 // Closes the window's editor; how long that took, in ms.
@@ -272,7 +295,13 @@ TEST (PluginEditorLifetimeTest, AWebViewKilledWhileEventsFlowTakesNothingWithIt)
         auto& editor = dynamic_cast<PluginEditor&> (window.editor());
         const int ticks = editor.ticks();
         ASSERT_TRUE (pumpUntil ([&] { return editor.ticks() >= ticks + 30; }, returnBoundMs));
-        closeWatched (window, "closing after the web view was killed");
+        {
+            // The web view's window went with it: what the close does with that window must
+            // not reach the host's X error handler, whose default ends the process.
+            const BadWindowCount badWindows;
+            closeWatched (window, "closing after the web view was killed");
+            EXPECT_EQ (0, BadWindowCount::errors);
+        }
         EXPECT_TRUE (fixtures::childProcesses().empty());
     }
     {
