@@ -24,9 +24,9 @@
 #include <string>
 #include <thread>
 
-// Opening and closing the editor leaves nothing behind (no web-view process, thread, descriptor or
-// open gesture, and a processor that still renders), whatever state its web view is in: slow,
-// stopped, killed, or never answering.
+// Opening and closing the editor leaves nothing behind (no web-view process, thread or
+// descriptor, and a processor that still renders), whatever state its web view is in: stopped,
+// killed, or never answering.
 namespace
 {
 using fixtures::EditorWindow;
