@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Applies the project's patches to an unpacked JUCE tree: patch-juce.sh TREE. Safe to run twice:
-# a patch already in the tree is recorded and left alone. Stops when a patch neither applies nor
-# is already applied (another JUCE version, or a tree changed by hand).
+# Applies the project's patches to an unpacked JUCE tree: patch-juce.sh TREE. They apply in the
+# order of their names (juce-01-..., juce-02-...), each on top of those before it. Safe to run
+# twice: a patch already in the tree is recorded and left alone. Stops when a patch neither
+# applies nor is already applied (another JUCE version, or a tree changed by hand).
 set -euo pipefail
 tree="$1"
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+# Names sort byte by byte, whatever the locale.
+export LC_ALL=C
 
 for file in "$repo"/patches/juce-*.patch; do
   [ -e "$file" ] || continue

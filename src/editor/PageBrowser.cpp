@@ -1,5 +1,7 @@
 #include "editor/PageBrowser.h"
 
+#include "editor/PageMessage.h"
+
 #include <dlfcn.h>
 
 namespace
@@ -48,4 +50,9 @@ void PageBrowser::newWindowAttemptingToLoad (const juce::String&)
 bool PageBrowser::pageLoadHadNetworkError (const juce::String&)
 {
     return false;
+}
+
+juce::String PageBrowser::messageFromPage (const juce::String& json)
+{
+    return velmo::readablePageMessage (json);
 }

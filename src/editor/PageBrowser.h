@@ -23,6 +23,10 @@ public:
     // False: JUCE would otherwise navigate to a data: page that shows the error.
     bool pageLoadHadNetworkError (const juce::String& errorInfo) override;
 
+    // What JUCE parses of each message from the page (readablePageMessage): too deep a message
+    // is dropped, and a string JUCE cannot read becomes null.
+    juce::String messageFromPage (const juce::String& json) override;
+
     // Whether the web view may load this address.
     static bool isAllowed (const juce::String& url);
 

@@ -1,20 +1,42 @@
 #include "EditorWindow.h"
+#include "RenderThread.h"
+#include "editor/PluginEditor.h"
 #include "support/FileFixtures.h"
+#include "support/Hosting.h"
 #include "support/Processes.h"
 
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
+#include <dirent.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
 
-// Opening and closing the editor leaves nothing behind: no web-view process, no open gesture,
-// and a processor that still renders.
+// Opening and closing the editor leaves nothing behind (no web-view process, thread or
+// descriptor, and a processor that still renders), whatever state its web view is in: stopped,
+// killed, or never answering.
 namespace
 {
 using fixtures::EditorWindow;
+using fixtures::pumpUntil;
+
+// Bounds for failure only: an open or close that hangs, a page that never loads, a process that
+// never ends fails the test after this long instead of holding it until CTest's timeout.
+constexpr int returnBoundMs = 60000;
+constexpr int pageBoundMs = 120000;
+constexpr int endBoundMs = 60000;
 
 bool rendersFiniteAudio (PluginProcessor& processor)
 {
@@ -31,40 +53,290 @@ bool rendersFiniteAudio (PluginProcessor& processor)
     return true;
 }
 
-bool isLive (int pid)
+// The names in a /proc folder, less "." and "..".
+std::vector<std::string> entriesOf (const std::string& folder)
 {
-    const auto processes = fixtures::liveProcesses();
-    return std::any_of (processes.begin(), processes.end(), [pid] (const auto& p) { return p.pid == pid; });
+    std::vector<std::string> names;
+    if (auto* dir = opendir (folder.c_str()))
+    {
+        while (auto* entry = readdir (dir))
+            if (entry->d_name[0] != '.')
+                names.emplace_back (entry->d_name);
+        closedir (dir);
+    }
+    return names;
 }
 
-// Fifty rounds show web-view processes or memory piling up. Under a sanitizer each round runs
-// several times slower, and a few rounds find the same faults in the opening and closing.
+// The one that opendir holds while it lists them is left out.
+size_t openDescriptors() { return entriesOf ("/proc/self/fd").size() - 1; }
+size_t threads() { return entriesOf ("/proc/self/task").size(); }
+
+// The pipes and sockets a process holds, as /proc names them ("pipe:[inode]", "socket:[inode]").
+std::set<std::string> channelsOf (int pid)
+{
+    const auto folder = "/proc/" + std::to_string (pid) + "/fd/";
+    std::set<std::string> channels;
+    for (const auto& name : entriesOf (folder))
+    {
+        char target[256] = {};
+        const auto length = readlink ((folder + name).c_str(), target, sizeof (target) - 1);
+        const std::string link (target, (size_t) std::max<ssize_t> (length, 0));
+        if (link.rfind ("pipe:", 0) == 0 || link.rfind ("socket:", 0) == 0)
+            channels.insert (link);
+    }
+    return channels;
+}
+
+// This process's web views: its children started with "--juce-gtkwebkitfork-child".
+std::vector<int> webViewChildren()
+{
+    std::vector<int> found;
+    for (const auto& process : fixtures::liveProcesses())
+        if (process.parent == getpid() && process.commandLine.find ("--juce-gtkwebkitfork-child") != std::string::npos)
+            found.push_back (process.pid);
+    return found;
+}
+
+// Waits until every one of these processes has ended: WebKit's own processes end a moment after
+// the web view that started them.
+bool allEnd (const std::vector<int>& pids)
+{
+    return pumpUntil ([&] { return std::none_of (pids.begin(), pids.end(), fixtures::isLive); }, endBoundMs);
+}
+
+// Ends this test process, failing, when what it guards has not returned within returnBoundMs.
+// Every process this one started goes first (a stopped web view would stay for ever).
+class Watchdog
+{
+public:
+    explicit Watchdog (const char* what) : thread ([this, what] { watch (what); }) {}
+
+    ~Watchdog()
+    {
+        {
+            const std::lock_guard scope (lock);
+            returned = true;
+        }
+        woken.notify_one();
+        thread.join();
+    }
+
+private:
+    void watch (const char* what)
+    {
+        std::unique_lock scope (lock);
+        if (woken.wait_for (scope, std::chrono::milliseconds (returnBoundMs), [this] { return returned; }))
+            return;
+        std::cerr << what << " did not return within " << returnBoundMs / 1000 << " s" << std::endl;
+        for (const int pid : fixtures::descendantsOf (getpid()))
+            kill (pid, SIGKILL);
+        std::_Exit (1);
+    }
+
+    std::mutex lock;
+    std::condition_variable woken;
+    bool returned = false;
+    std::thread thread;
+};
+
+// Counts the BadWindow errors that reach this process's X error handler while it lives. (Others
+// come of the test's X server: without a window manager, the atoms JUCE asks whether a window is
+// minimised may not exist.)
+class BadWindowCount
+{
+public:
+    BadWindowCount() : previous (XSetErrorHandler (&count)) { errors = 0; }
+    ~BadWindowCount() { XSetErrorHandler (previous); }
+
+    static inline int errors = 0;
+
+private:
+    static int count (Display*, XErrorEvent* error)
+    {
+        if (error->error_code == BadWindow)
+            ++errors;
+        return 0;
+    }
+
+    XErrorHandler previous;
+};
+
+// Closes the window's editor; how long that took, in ms.
+double closeWatched (EditorWindow& window, const char* what)
+{
+    const Watchdog watchdog (what);
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    window.close();
+    return juce::Time::getMillisecondCounterHiRes() - start;
+}
+
+// Fifty rounds show processes, threads or descriptors piling up (a few hundred opens used to
+// reach the usual limit of 1,024 descriptors). Under a sanitizer each round runs several times
+// slower, and a few rounds find the same faults in the opening and closing.
 #if VELMO_SANITIZED
 constexpr int openCloseRounds = 5;
 #else
 constexpr int openCloseRounds = 50;
 #endif
 
-TEST (PluginEditorLifetimeTest, ManyOpensAndClosesAndOneCloseBeforeThePageLeaveNoProcessBehind)
+TEST (PluginEditorLifetimeTest, ManyOpensAndClosesLeaveNoProcessThreadOrDescriptorBehind)
 {
     fixtures::TempFolder patches;
     PluginProcessor processor { patches.get() };
 
-    for (int round = 0; round < openCloseRounds; ++round)
+    // The first round loads the web-view libraries and starts JUCE's own threads for good, so the
+    // counts are taken after it.
+    size_t descriptorsBefore = 0, threadsBefore = 0;
+    double longestClose = 0;
+    for (int round = 0; round <= openCloseRounds; ++round)
     {
         SCOPED_TRACE (round);
-        {
-            EditorWindow window (processor);
-            ASSERT_TRUE (window.waitForPage());
-        }
+        EditorWindow window (processor);
+        ASSERT_TRUE (window.waitForPage (pageBoundMs));
+        const auto webView = fixtures::descendantsOf (getpid());
+        ASSERT_FALSE (webView.empty());
+        const auto took = closeWatched (window, "closing the editor");
         ASSERT_TRUE (fixtures::childProcesses().empty());
+        ASSERT_TRUE (allEnd (webView));
+        longestClose = std::max (longestClose, took);
+        if (round == 0)
+        {
+            descriptorsBefore = openDescriptors();
+            threadsBefore = threads();
+        }
     }
 
+    // The channel's reader thread ends inside the close. A thread of the web-view libraries that
+    // the first round started may end later, so the count may also fall.
+    EXPECT_LE (threads(), threadsBefore);
+    EXPECT_EQ (descriptorsBefore, openDescriptors());
+    std::cout << openCloseRounds << " rounds: " << descriptorsBefore << " descriptors before, " << openDescriptors()
+              << " after; " << threadsBefore << " threads before, " << threads() << " after; the longest close took "
+              << juce::roundToInt (longestClose) << " ms" << std::endl;
+    RecordProperty ("longest_close_ms", juce::roundToInt (longestClose));
+
+    // Closed before its page has loaded.
     {
         EditorWindow window (processor);
+        closeWatched (window, "closing the editor before its page");
     }
     EXPECT_TRUE (fixtures::childProcesses().empty());
     EXPECT_TRUE (rendersFiniteAudio (processor));
+}
+
+// Two editors at once, as two instances in one host: the second's web view holds none of the
+// channels the first one opened. One inherited would stay open after the first web view has gone,
+// so that neither side would ever see the other end.
+TEST (PluginEditorLifetimeTest, ASecondWebViewInheritsNoChannelOfTheFirst)
+{
+    fixtures::TempFolder patches;
+    PluginProcessor firstProcessor { patches.get() }, secondProcessor { patches.get() };
+
+    const auto before = channelsOf (getpid());
+    EditorWindow first (firstProcessor);
+    ASSERT_TRUE (first.waitForPage (pageBoundMs));
+    std::set<std::string> opened;
+    for (const auto& channel : channelsOf (getpid()))
+        if (before.count (channel) == 0)
+            opened.insert (channel);
+    const auto firstWebView = webViewChildren();
+    ASSERT_EQ (1u, firstWebView.size());
+
+    EditorWindow second (secondProcessor);
+    ASSERT_TRUE (second.waitForPage (pageBoundMs));
+    for (const int webView : webViewChildren())
+    {
+        if (webView == firstWebView[0])
+            continue;
+        for (const auto& channel : channelsOf (webView))
+            EXPECT_EQ (0u, opened.count (channel)) << channel;
+    }
+}
+
+// A web view that cannot act on being told to quit (stopped here, as a busy machine can keep it
+// from running for seconds): closing ends it all the same, and returns.
+TEST (PluginEditorLifetimeTest, ClosingEndsAStoppedWebView)
+{
+    fixtures::TempFolder patches;
+    PluginProcessor processor { patches.get() };
+    EditorWindow window (processor);
+    ASSERT_TRUE (window.waitForPage (pageBoundMs));
+    const auto webView = webViewChildren();
+    ASSERT_EQ (1u, webView.size());
+    const auto processes = fixtures::descendantsOf (getpid());
+
+    kill (webView[0], SIGSTOP);
+    const auto took = closeWatched (window, "closing with a stopped web view");
+    std::cout << "the close with a stopped web view took " << juce::roundToInt (took) << " ms" << std::endl;
+    EXPECT_FALSE (fixtures::isLive (webView[0]));
+    EXPECT_TRUE (allEnd (processes));
+}
+
+// The web view's process is killed (by the system's out-of-memory killer, say) while the editor
+// sends events with audio running. Writing to it must not raise SIGPIPE, whose default action
+// ends the host, neither then nor when the editor closes; a later editor shows the page again.
+TEST (PluginEditorLifetimeTest, AWebViewKilledWhileEventsFlowTakesNothingWithIt)
+{
+    const auto previousAction = std::signal (SIGPIPE, SIG_DFL);
+    fixtures::TempFolder patches;
+    PluginProcessor processor { patches.get() };
+    prepareLikeAHost (processor, 48000.0, 512);
+    fixtures::RenderThread renderer (processor, {});
+    {
+        EditorWindow window (processor);
+        ASSERT_TRUE (window.waitForPage (pageBoundMs));
+        // The LFO moves with every block, so an event goes out on every tick.
+        window.collect ("velmo_lfo");
+        ASSERT_TRUE (pumpUntil ([&] { return ! window.collected ("velmo_lfo").isEmpty(); }, returnBoundMs));
+        const auto webView = webViewChildren();
+        ASSERT_EQ (1u, webView.size());
+
+        kill (webView[0], SIGKILL);
+        auto& editor = dynamic_cast<PluginEditor&> (window.editor());
+        const int ticks = editor.ticks();
+        ASSERT_TRUE (pumpUntil ([&] { return editor.ticks() >= ticks + 30; }, returnBoundMs));
+        {
+            // The web view's window went with it: what the close does with that window must
+            // not reach the host's X error handler, whose default ends the process.
+            const BadWindowCount badWindows;
+            closeWatched (window, "closing after the web view was killed");
+            EXPECT_EQ (0, BadWindowCount::errors);
+        }
+        EXPECT_TRUE (fixtures::childProcesses().empty());
+    }
+    {
+        EditorWindow window (processor);
+        EXPECT_TRUE (window.waitForPage (pageBoundMs));
+    }
+    std::signal (SIGPIPE, previousAction);
+}
+
+// A web view that never answers (on a busy machine one took 37 s to start): the editor opens at
+// once without its page and keeps working; closing ends the web view, and the next editor shows
+// the page.
+TEST (PluginEditorLifetimeTest, AWebViewThatNeverAnswersHoldsNothingUp)
+{
+    fixtures::TempFolder patches;
+    PluginProcessor processor { patches.get() };
+    {
+        std::optional<EditorWindow> window;
+        setenv ("VELMO_WEBVIEW_NEVER_ANSWERS", "1", 1);
+        {
+            const Watchdog watchdog ("opening an editor whose web view never answers");
+            window.emplace (processor);
+        }
+        unsetenv ("VELMO_WEBVIEW_NEVER_ANSWERS");
+
+        auto& editor = dynamic_cast<PluginEditor&> (window->editor());
+        const int ticks = editor.ticks();
+        ASSERT_TRUE (pumpUntil ([&] { return editor.ticks() >= ticks + 30; }, returnBoundMs));
+        EXPECT_EQ (0, window->browser().getNumChildComponents()) << "a page is shown";
+        const auto webView = fixtures::descendantsOf (getpid());
+        closeWatched (*window, "closing an editor whose web view never answered");
+        EXPECT_TRUE (allEnd (webView));
+    }
+    EditorWindow window (processor);
+    EXPECT_TRUE (window.waitForPage (pageBoundMs));
 }
 
 // Run only by the test below, in a process of its own: opens an editor, says so, and waits to be
@@ -110,8 +382,8 @@ TEST (PluginEditorLifetimeTest, AWebViewWhoseEditorProcessIsKilledEnds)
     kill (holders[0], SIGKILL);
     holder.waitForProcessToFinish (5000);
     juce::Thread::sleep (2000);
-    EXPECT_FALSE (isLive (webViews[0]));
-    if (isLive (webViews[0]))
+    EXPECT_FALSE (fixtures::isLive (webViews[0]));
+    if (fixtures::isLive (webViews[0]))
         kill (webViews[0], SIGKILL);
 }
 } // namespace

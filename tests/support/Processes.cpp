@@ -6,10 +6,37 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 
 namespace fixtures
 {
+namespace
+{
+struct Status
+{
+    char state = 0;
+    int parent = 0;
+};
+
+// What /proc/<pid>/stat says of a process; nothing when it has gone.
+std::optional<Status> statusOf (const std::string& folder)
+{
+    std::ifstream stat (folder + "/stat");
+    std::string line;
+    if (! std::getline (stat, line))
+        return std::nullopt;
+    // "pid (name) state ppid ...": the name may hold spaces, so read after its last ')'.
+    const auto close = line.rfind (')');
+    if (close == std::string::npos)
+        return std::nullopt;
+    std::istringstream rest (line.substr (close + 1));
+    Status status;
+    rest >> status.state >> status.parent;
+    return status;
+}
+} // namespace
+
 std::vector<ProcessEntry> liveProcesses()
 {
     std::vector<ProcessEntry> processes;
@@ -18,22 +45,11 @@ std::vector<ProcessEntry> liveProcesses()
     {
         const int pid = std::atoi (entry->d_name);
         const auto folder = "/proc/" + std::string (entry->d_name);
-        std::ifstream stat (folder + "/stat");
-        std::string line;
-        if (pid <= 0 || ! std::getline (stat, line))
-            continue;
-        // "pid (name) state ppid ...": the name may hold spaces, so read after its last ')'.
-        const auto close = line.rfind (')');
-        if (close == std::string::npos)
-            continue;
-        std::istringstream rest (line.substr (close + 1));
-        char state = 0;
-        int parent = 0;
-        rest >> state >> parent;
-        if (state == 'Z')
+        const auto status = pid > 0 ? statusOf (folder) : std::nullopt;
+        if (! status || status->state == 'Z')
             continue;
         std::ifstream cmdline (folder + "/cmdline");
-        processes.push_back ({ pid, parent, std::string (std::istreambuf_iterator<char> (cmdline), {}) });
+        processes.push_back ({ pid, status->parent, std::string (std::istreambuf_iterator<char> (cmdline), {}) });
     }
     if (proc != nullptr)
         closedir (proc);
@@ -47,5 +63,23 @@ std::vector<int> childProcesses()
         if (process.parent == getpid())
             children.push_back (process.pid);
     return children;
+}
+
+std::vector<int> descendantsOf (int pid)
+{
+    const auto processes = liveProcesses();
+    std::vector<int> found { pid };
+    for (size_t next = 0; next < found.size(); ++next)
+        for (const auto& process : processes)
+            if (process.parent == found[next])
+                found.push_back (process.pid);
+    found.erase (found.begin());
+    return found;
+}
+
+bool isLive (int pid)
+{
+    const auto status = statusOf ("/proc/" + std::to_string (pid));
+    return status && status->state != 'Z';
 }
 } // namespace fixtures

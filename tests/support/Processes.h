@@ -15,4 +15,10 @@ std::vector<ProcessEntry> liveProcesses();
 
 // The live processes whose parent is this one.
 std::vector<int> childProcesses();
+
+// The live processes descended from pid: its children, theirs, and so on.
+std::vector<int> descendantsOf (int pid);
+
+// Whether the process exists and is not a zombie.
+bool isLive (int pid);
 } // namespace fixtures

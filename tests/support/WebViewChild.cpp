@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <sys/prctl.h>
+#include <unistd.h>
 
 extern "C" int juce_gtkWebkitMain (int argc, const char* const* argv);
 
@@ -29,6 +30,10 @@ std::optional<int> runAsWebViewChild (int argc, char** argv)
 
     if (std::getenv ("VELMO_WEBVIEW_OUTLIVES_PARENT") == nullptr)
         prctl (PR_SET_PDEATHSIG, SIGTERM);
+
+    if (std::getenv ("VELMO_WEBVIEW_NEVER_ANSWERS") != nullptr)
+        for (;;)
+            pause();
 
     return juce_gtkWebkitMain (argc, argv);
 }

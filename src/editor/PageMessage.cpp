@@ -1,0 +1,106 @@
+#include "editor/PageMessage.h"
+
+#include "kit/JsonDepth.h"
+
+namespace velmo
+{
+namespace
+{
+using Text = juce::String::CharPointerType;
+
+// The code unit of the four hex digits at p, which moves past them; -1 when they aren't four hex
+// digits (p then stops at the first other character).
+int codeUnit (Text& p)
+{
+    int value = 0;
+    for (int i = 0; i < 4; ++i, ++p)
+    {
+        const auto digit = juce::CharacterFunctions::getHexDigitValue (*p);
+        if (digit < 0)
+            return -1;
+        value = value * 16 + digit;
+    }
+    return value;
+}
+
+bool isHighSurrogate (int unit) { return unit >= 0xd800 && unit <= 0xdbff; }
+bool isLowSurrogate (int unit) { return unit >= 0xdc00 && unit <= 0xdfff; }
+
+// One quoted string: where it ends (after its closing quote), whether it closes before the end
+// of the text, and whether JUCE's parser can read it.
+struct QuotedString
+{
+    Text end;
+    bool closed = false;
+    bool readable = true;
+};
+
+// p is just after the opening quote.
+QuotedString scanString (Text p, juce::juce_wchar quote)
+{
+    QuotedString string { p };
+    for (;;)
+    {
+        const auto c = *p;
+        if (c == 0)
+            return string;
+        ++p;
+        if (c == quote)
+        {
+            string.end = p;
+            string.closed = true;
+            return string;
+        }
+        if (c != '\\')
+            continue;
+        if (*p == 0)
+            return string;
+        if (p.getAndAdvance() != 'u')
+            continue;
+
+        const auto unit = codeUnit (p);
+        if (isHighSurrogate (unit))
+        {
+            // Readable only as the first half of a pair.
+            auto next = p;
+            if (*next == '\\' && *++next == 'u' && isLowSurrogate (codeUnit (++next)))
+                p = next;
+            else
+                string.readable = false;
+        }
+        else if (unit <= 0 || isLowSurrogate (unit))
+        {
+            string.readable = false;
+        }
+    }
+}
+} // namespace
+
+juce::String readablePageMessage (const juce::String& json)
+{
+    if (quv::jsonNestsTooDeep (json, maxPageMessageDepth))
+        return {};
+
+    juce::String readable;
+    auto copiedUpTo = json.getCharPointer();
+    for (auto p = json.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto start = p;
+        const auto c = p.getAndAdvance();
+        if (c != '"' && c != '\'')
+            continue;
+
+        const auto string = scanString (p, c);
+        // An unclosed string is left to the parser, which refuses the message.
+        if (! string.closed)
+            break;
+        p = string.end;
+        if (! string.readable)
+        {
+            readable += juce::String (copiedUpTo, start) + "null";
+            copiedUpTo = p;
+        }
+    }
+    return readable + juce::String (copiedUpTo);
+}
+} // namespace velmo
