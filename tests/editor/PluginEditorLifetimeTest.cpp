@@ -171,12 +171,15 @@ double closeWatched (EditorWindow& window, const char* what)
 }
 
 // Fifty rounds show processes, threads or descriptors piling up (a few hundred opens used to
-// reach the usual limit of 1,024 descriptors). Under a sanitizer each round runs several times
-// slower, and a few rounds find the same faults in the opening and closing.
+// reach the usual limit of 1,024 descriptors); a dozen closes, each a moment later after the web
+// view's window has changed, meet its change in every stage of being handled. Under a sanitizer
+// each round runs several times slower, and a few rounds find the same faults.
 #if VELMO_SANITIZED
 constexpr int openCloseRounds = 5;
+constexpr int changeRounds = 4;
 #else
 constexpr int openCloseRounds = 50;
+constexpr int changeRounds = 12;
 #endif
 
 TEST (PluginEditorLifetimeTest, ManyOpensAndClosesLeaveNoProcessThreadOrDescriptorBehind)
@@ -251,6 +254,57 @@ TEST (PluginEditorLifetimeTest, ASecondWebViewInheritsNoChannelOfTheFirst)
         for (const auto& channel : channelsOf (webView))
             EXPECT_EQ (0u, opened.count (channel)) << channel;
     }
+}
+
+// The web view's own window, which its process resizes as it lays out the page: the client
+// window inside the browser's embedding.
+Window embeddedWindowOf (Display* display, juce::WebBrowserComponent& browser)
+{
+    for (auto* child : browser.getChildren())
+    {
+        if (auto* embedding = dynamic_cast<juce::XEmbedComponent*> (child))
+        {
+            Window root = 0, parent = 0, *children = nullptr;
+            unsigned int count = 0;
+            if (XQueryTree (display, embedding->getHostWindowID(), &root, &parent, &children, &count) == 0)
+                return 0;
+            const Window client = count > 0 ? children[0] : 0;
+            XFree (children);
+            return client;
+        }
+    }
+    return 0;
+}
+
+// Each change of the web view's window reaches the editor as an X event, which the embedding
+// answers later on the message thread. An editor closed in between leaves those answers waiting:
+// they must find that it has gone, not touch what it freed (a host crashed on its message thread
+// some time after closing the editor). The window is changed here from a connection of the
+// test's own, and the editor closed a little later each round.
+TEST (PluginEditorLifetimeTest, ClosingAsTheWebViewsWindowChangesTouchesNothingFreed)
+{
+    fixtures::TempFolder patches;
+    PluginProcessor processor { patches.get() };
+    auto* display = XOpenDisplay (nullptr);
+    ASSERT_NE (display, nullptr);
+
+    for (int round = 0; round < changeRounds; ++round)
+    {
+        SCOPED_TRACE (round);
+        EditorWindow window (processor);
+        ASSERT_TRUE (window.waitForPage (pageBoundMs));
+        const auto client = embeddedWindowOf (display, window.browser());
+        ASSERT_NE (client, 0u);
+        XWindowAttributes attributes {};
+        ASSERT_NE (XGetWindowAttributes (display, client, &attributes), 0);
+        for (int change = 1; change <= 10; ++change)
+            XResizeWindow (display, client, (unsigned int) (attributes.width + change), (unsigned int) attributes.height);
+        XSync (display, False);
+        fixtures::pumpFor (round);
+        closeWatched (window, "closing the editor as its web view's window changes");
+        fixtures::pumpFor (200);
+    }
+    XCloseDisplay (display);
 }
 
 // A web view that cannot act on being told to quit (stopped here, as a busy machine can keep it
