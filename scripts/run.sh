@@ -22,6 +22,6 @@ standalone="$artefacts/Standalone/velmo24"
 if [ -n "${DISPLAY:-}" ]; then
   exec "$standalone"
 else
-  echo "run: no display; starting the Standalone instrument on a virtual one"
+  echo "run: no display; starting the Standalone instrument on a virtual one (press Ctrl-C to stop)"
   exec xvfb-run -a "$standalone"
 fi

@@ -78,8 +78,6 @@ protected:
             reason = l.reasons[0];
         }
         l.shutdown();
-        // The child leaves through _Exit, past the fixture's clean-up of its own copy of the folder.
-        folder.get().deleteRecursively();
         return failed && reason == "there isn't enough memory to load this patch" ? 0 : 1;
     }
 

@@ -10,7 +10,9 @@ namespace fixtures
 namespace
 {
 // A child process of a death test inherits the parent's folder (through the marker variable) and
-// leaves its removal to the parent.
+// leaves its removal to the parent. The folder is also the run's temporary folder (TMPDIR): a
+// death test's child leaves through _Exit, past the clean-up of the temporary folders its
+// fixture made, and whatever it leaves goes with the parent's folder.
 class TestHome
 {
 public:
@@ -29,6 +31,7 @@ public:
         setenv (markerVariable, path.toRawUTF8(), 1);
         setenv ("HOME", path.toRawUTF8(), 1);
         setenv ("XDG_DATA_HOME", folder.getChildFile (".local/share").getFullPathName().toRawUTF8(), 1);
+        setenv ("TMPDIR", path.toRawUTF8(), 1);
     }
 
     ~TestHome()
