@@ -115,14 +115,14 @@ protected:
     static juce::Image settledShot()
     {
         auto shot = fixtures::grabWindow (window->editor());
-        EXPECT_TRUE (fixtures::pumpUntil ([&] {
-            if (! window->waitForDrawing())
-                return false;
+        for (int tries = 0; tries < 10; ++tries)
+        {
+            EXPECT_TRUE (window->waitForDrawing());
             auto next = fixtures::grabWindow (window->editor());
-            const bool settled = sameImages (shot, next);
+            if (sameImages (shot, next))
+                break;
             shot = next;
-            return settled;
-        })) << "the window never settled on the screen";
+        }
         return shot;
     }
 

@@ -326,17 +326,21 @@ TEST_F (PatchPageViewTest, HostileNamesShowAsTheirOwnCharacters)
 // for 6000 ms, without "dismiss".
 TEST_F (PatchPageViewTest, MissingPatchOfAFactoryPresetWarns)
 {
-    // The page's own clock times the notice: a busy machine only makes the test's view of it late.
-    window->evaluate (R"js(
-        const notice = document.getElementById ("notice");
-        new MutationObserver (() => { window[notice.hidden ? "__noticeHidden" : "__noticeShown"] = performance.now(); })
-            .observe (notice, { attributes: true, attributeFilter: ["hidden"] });
-        0)js");
+    // The page's own clock times the notice from its last showing (a notice of an earlier test may
+    // still stand): a busy machine only makes the test's view of it late.
+    ASSERT_EQ (window->evaluate (R"js((() => {
+        const row = document.getElementById ("notice");
+        new MutationObserver (() => { window.__noticeShown = performance.now(); })
+            .observe (document.getElementById ("ntext"), { childList: true, characterData: true, subtree: true });
+        new MutationObserver (() => { if (row.hidden) window.__noticeHidden = performance.now(); })
+            .observe (row, { attributes: true, attributeFilter: ["hidden"] });
+        return 0;
+    })())js"), juce::var (0));
     window->call ("quv_loadPreset", R"(["Nebula Drift"])");
     const auto notice = [] { return run ("[document.getElementById ('notice').hidden, document.getElementById ('notice').dataset.kind, "
                                          "document.getElementById ('ntext').textContent, document.getElementById ('ndis').hidden, "
                                          "document.getElementById ('cap').hidden]"); };
-    ASSERT_TRUE (fixtures::pumpUntil ([&] { return ! (bool) notice()[0]; }));
+    ASSERT_TRUE (fixtures::pumpUntil ([&] { return ! (bool) notice()[0] && notice()[2].toString().contains ("\"nebula\""); }));
     const auto shown = notice();
     EXPECT_EQ (shown[1].toString(), "warning");
     EXPECT_TRUE (shown[2].toString().startsWith ("warning: layer a: \"nebula\" not installed. kept \"")) << shown[2].toString();

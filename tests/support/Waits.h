@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 // How long a test waits for the event it needs before it calls the event lost. A slow or busy
 // machine (two shared cores, a sanitizer) makes events late, never missing, so a test waits for
 // the event itself and only a broken build reaches these bounds. Each is many times the slowest
@@ -14,8 +16,6 @@ inline constexpr int pageMs = 180000;
 // the editor's tick, a child process's end, an open or close returning.
 inline constexpr int eventMs = 60000;
 } // namespace waits
-
-#include <functional>
 
 namespace fixtures
 {
