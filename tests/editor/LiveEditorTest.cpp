@@ -92,6 +92,9 @@ TEST_F (LiveEditorTest, EventsFollowTheSoundTickByTickAndStopWithIt)
     renderer.held = false;
     ASSERT_TRUE (pumpUntil ([&] { return editor.liveSent().lastPlayheadsEmpty; }));
     ASSERT_TRUE (renderer.stop());
+    // Two ticks while still hidden take in what the last block moved.
+    const int stoppedAt = editor.ticks();
+    ASSERT_TRUE (pumpUntil ([&] { return editor.ticks() - stoppedAt >= 2; }));
     window.browser().setVisible (true);
     ASSERT_TRUE (window.waitForPage());
     // Only the browser was hidden, inside a shown window, so the page stayed: it heard nothing.

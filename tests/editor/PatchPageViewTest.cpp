@@ -328,12 +328,13 @@ TEST_F (PatchPageViewTest, MissingPatchOfAFactoryPresetWarns)
 {
     // The page's own clock times the notice from its last showing (a notice of an earlier test may
     // still stand): a busy machine only makes the test's view of it late.
+    // The observers are kept, so that no collection can end them.
     ASSERT_EQ (window->evaluate (R"js((() => {
         const row = document.getElementById ("notice");
-        new MutationObserver (() => { window.__noticeShown = performance.now(); })
-            .observe (document.getElementById ("ntext"), { childList: true, characterData: true, subtree: true });
-        new MutationObserver (() => { if (row.hidden) window.__noticeHidden = performance.now(); })
-            .observe (row, { attributes: true, attributeFilter: ["hidden"] });
+        window.__noticeWatch = [new MutationObserver (() => { window.__noticeShown = performance.now(); }),
+                                new MutationObserver (() => { if (row.hidden) window.__noticeHidden = performance.now(); })];
+        window.__noticeWatch[0].observe (document.getElementById ("ntext"), { childList: true, characterData: true, subtree: true });
+        window.__noticeWatch[1].observe (row, { attributes: true, attributeFilter: ["hidden"] });
         return 0;
     })())js"), juce::var (0));
     window->call ("quv_loadPreset", R"(["Nebula Drift"])");
@@ -352,7 +353,8 @@ TEST_F (PatchPageViewTest, MissingPatchOfAFactoryPresetWarns)
     EXPECT_EQ (text ("getComputedStyle (document.getElementById ('notice')).color"), "rgb(255, 176, 0)");
 
     EXPECT_TRUE (fixtures::pumpUntil ([&] { return (bool) notice()[0]; })) << "the notice is never cleared";
-    EXPECT_GE ((double) run ("window.__noticeHidden - window.__noticeShown"), 5000.0) << "cleared before 5 s";
+    const auto times = run ("[window.__noticeShown, window.__noticeHidden]");
+    EXPECT_GE ((double) times[1] - (double) times[0], 5000.0) << "cleared before 5 s: " << juce::JSON::toString (times, true);
     EXPECT_FALSE ((bool) notice()[4]) << "the caption row is back";
 }
 
