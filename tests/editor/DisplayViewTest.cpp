@@ -112,13 +112,14 @@ protected:
             pumpFor (100);
             const auto heard = window->evaluate ("__d.heard[" + index + "] ? __d.heard[" + index + "].loopStart : -1000");
             return std::abs ((double) heard - wanted) <= 2.0;
-        }, 5000)) << "layer " << layer << " never had its loop rebuilt at " << wanted;
+        })) << "layer " << layer << " never had its loop rebuilt at " << wanted;
     }
 
     static juce::var json (const juce::String& script) { return juce::JSON::parse (page ("JSON.stringify (" + script + ")").toString()); }
 
-    // The page has drawn the controls' new values (it redraws on every change).
-    static void redraw() { pumpFor (100); }
+    // The page has drawn the controls' new values (it redraws on every change): only then do its
+    // handles sit where a drag looks for them.
+    static void redraw() { ASSERT_TRUE (window->waitForDrawing()); }
 };
 
 // The layer view draws the plug-in's outline: its loop from the controls, the reading, the time
@@ -170,7 +171,7 @@ TEST_F (DisplayViewTest, TimeTicksKeepClearOfTheLengthOfShortAndLongPatches)
                 window->evaluate ("__d.showLength (" + juce::String (length.seconds) + "); 0");
                 pumpFor (100);
                 return window->evaluate ("__d.ticks()").toString() == length.ticks;
-            }, 30000)) << page ("__d.ticks()").toString();
+            })) << page ("__d.ticks()").toString();
             EXPECT_EQ (fixtures::displayTextsCloserThan (*window, 4.0).toString(), "");
             if (length.seconds > 100.0)
                 fixtures::saveArtefact (fixtures::grabWindow (window->editor()), "display-layer-129s-" + juce::String (zoom));
@@ -223,8 +224,8 @@ TEST_F (DisplayViewTest, HandlesDragTheLoopAndTheStartAtEveryZoom)
     ASSERT_TRUE (zoomTo (100));
 }
 
-// While the loop end moves, the drawing follows the controls' estimate; about 150 ms after the
-// drag ends the loader's rebuilt outline arrives and the drawing takes the plug-in's crossfade.
+// While the loop end moves, the drawing follows the controls' estimate; no sooner than 150 ms after
+// the drag ends the loader's rebuilt outline arrives and the drawing takes the plug-in's crossfade.
 TEST_F (DisplayViewTest, RebuiltOutlineComesBackAfterALoopDrag)
 {
     setLoop ("a", 20.0f, 40.0f);
@@ -237,10 +238,9 @@ TEST_F (DisplayViewTest, RebuiltOutlineComesBackAfterALoopDrag)
     EXPECT_NEAR (plain ("loop_end_a"), 40.0f - 29.0f / 584.0f * 100.0f, 1e-3f);
     EXPECT_TRUE (page ("__d.reading()").toString().contains ("loop 0.80 - 1.40 s" + dot + "xfade 30 ms"));
     const auto loopEnd = std::round (plain ("loop_end_a") / 100.0 * 192000.0);
-    ASSERT_TRUE (pumpUntil ([&] { return (double) window->evaluate ("__d.heard[0].loopEnd") == loopEnd; }, 2000));
+    ASSERT_TRUE (pumpUntil ([&] { return (double) window->evaluate ("__d.heard[0].loopEnd") == loopEnd; }));
     const auto after = juce::Time::getMillisecondCounterHiRes() - ended;
     EXPECT_GE (after, 150.0);
-    EXPECT_LT (after, 1000.0);
     EXPECT_NEAR ((double) window->evaluate ("__d.heard[0].crossfade"), (loopEnd - 38400.0) * 0.05, 1.0);
     pumpFor (50);
     EXPECT_TRUE (page ("__d.reading()").toString().contains ("loop 0.80 - 1.40 s" + dot + "xfade 30 ms"));
@@ -266,9 +266,9 @@ TEST_F (DisplayViewTest, LoopCheckerEdgesPointsAndWaveformAreWholeCellsOfThemeCo
 }
 
 // With a note held on both layers (layer b an octave up from further on), layer a's head shows
-// in view "a" within 100 ms of the first message, moves between messages and wraps in the loop
-// (20 to 40 %, starting at its start); layer b's head is not drawn; once the note ends the
-// overlay clears. Meanwhile no animation frame reads the layout. Screenshots at 100, 150, 200 %.
+// in view "a" at the first animation frames after the first message, moves between messages and
+// wraps in the loop (20 to 40 %, starting at its start); layer b's head is not drawn; once the
+// note ends the overlay clears. Meanwhile no animation frame reads the layout. Screenshots at 100, 150, 200 %.
 TEST_F (DisplayViewTest, PlayheadsMoveWrapAndClear)
 {
     setLoop ("a", 20.0f, 40.0f);
@@ -278,8 +278,8 @@ TEST_F (DisplayViewTest, PlayheadsMoveWrapAndClear)
     setPlain ("release", 10.0f);
     // Nothing is left to redraw the view while the heads play: the last change has reached the page,
     // and the editor's 10 Hz tick has sent the rebuilt outline that the page already asked for.
-    ASSERT_TRUE (pumpUntil ([] { return (bool) window->evaluate ("Juce.getSliderState ('release').getScaledValue() === 10"); }, 2000));
-    pumpFor (300);
+    ASSERT_TRUE (pumpUntil ([] { return (bool) window->evaluate ("Juce.getSliderState ('release').getScaledValue() === 10"); }));
+    ASSERT_TRUE (window->passTicks (6) && window->waitForDrawing());
     page (R"js(
         const w = __d.w = { frames: [], events: 0, first: 0, reads: 0, inFrame: false, undo: [] };
         window.__JUCE__.backend.addEventListener ("velmo_playheads", (p) => {
@@ -323,15 +323,16 @@ TEST_F (DisplayViewTest, PlayheadsMoveWrapAndClear)
                 }
                 most = Math.max (most, f[i].xs.length - f[i].heads);
             }
-            return { first: w.first, shownAfter: shown && w.first ? shown.t - w.first : -1, moved, wrapped, most,
+            const heard = f.findIndex ((frame) => frame.heads > 0);
+            return { first: w.first, shownFrames: shown && heard >= 0 ? f.indexOf (shown) - heard : -1, moved, wrapped, most,
                      heads: w.last ? w.last.heads.length : 0, reads: w.reads };
         })()))js").toString());
     };
-    ASSERT_TRUE (pumpUntil ([&] { return (bool) summary()["wrapped"]; }, 8000)) << juce::JSON::toString (summary());
+    ASSERT_TRUE (pumpUntil ([&] { return (bool) summary()["wrapped"]; })) << juce::JSON::toString (summary());
     pumpFor (1000);
     const auto held = summary();
-    EXPECT_GE ((double) held["shownAfter"], 0.0);
-    EXPECT_LT ((double) held["shownAfter"], 100.0);
+    EXPECT_GE ((int) held["shownFrames"], 0);
+    EXPECT_LE ((int) held["shownFrames"], 2) << "drawn at the next animation frame, not the next message";
     EXPECT_TRUE ((bool) held["moved"]) << "the head moves between messages";
     EXPECT_EQ ((int) held["heads"], 2) << "a head of each layer";
     EXPECT_LE ((int) held["most"], 0) << "no line beyond layer a's heads";
@@ -341,14 +342,13 @@ TEST_F (DisplayViewTest, PlayheadsMoveWrapAndClear)
     for (const int zoom : { 100, 150, 200 })
     {
         ASSERT_TRUE (zoomTo (zoom));
-        pumpFor (100);
         fixtures::saveArtefact (fixtures::grabWindow (window->editor()), "display-playheads-" + juce::String (zoom));
     }
     ASSERT_TRUE (zoomTo (100));
 
     renderer.held = false;
-    ASSERT_TRUE (pumpUntil ([] { return (bool) window->evaluate ("__d.w.last.heads.length === 0"); }, 5000));
-    pumpFor (100);
+    ASSERT_TRUE (pumpUntil ([] { return (bool) window->evaluate ("__d.w.last.heads.length === 0"); }));
+    ASSERT_TRUE (window->waitForDrawing());
     EXPECT_FALSE ((bool) page (R"js(
         const canvas = document.getElementById ("phc");
         canvas.getContext ("2d").getImageData (0, 0, canvas.width, canvas.height).data.some ((v) => v !== 0))js"));

@@ -1,25 +1,8 @@
 #include "EditorWindow.h"
-
+#include "editor/PluginEditor.h"
 
 namespace fixtures
 {
-bool pumpUntil (const std::function<bool()>& done, int timeoutMs)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (! done())
-    {
-        if (juce::Time::getMillisecondCounter() >= end)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    }
-    return true;
-}
-
-void pumpFor (int ms)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
-}
-
 EditorWindow::EditorWindow (PluginProcessor& processor)
     : editorComponent (processor.createEditor())
 {
@@ -123,12 +106,17 @@ bool EditorWindow::zoomTo (int zoom)
 {
     call ("quv_setZoom", "[" + juce::String (zoom) + "]");
     const auto transform = zoom == 100 ? juce::String() : "scale(" + juce::String (zoom / 100.0) + ")";
-    const auto sized = pumpUntil ([&] {
+    return pumpUntil ([&] {
         return evaluate ("innerWidth").toString().getIntValue() == 936 * zoom / 100
             && evaluate ("document.body.style.transform").toString() == transform;
-    }, 5000);
-    pumpFor (200);
-    return sized;
+    }) && waitForDrawing();
+}
+
+bool EditorWindow::passTicks (int ticks)
+{
+    const auto& editor = dynamic_cast<PluginEditor&> (*editorComponent);
+    const int from = editor.ticks();
+    return pumpUntil ([&] { return editor.ticks() - from >= ticks; }) && ! evaluate ("0").isVoid();
 }
 
 bool EditorWindow::waitForDrawing()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "plugin/PluginProcessor.h"
+#include "support/Waits.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
@@ -11,17 +12,11 @@
 
 namespace fixtures
 {
-// Runs the message loop until done() holds or timeoutMs pass; whether done() held.
-bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 15000);
-
-// Runs the message loop for this long.
-void pumpFor (int ms);
-
 // The result of a script in the web view; void when it failed or gave nothing.
 juce::var evaluateIn (juce::WebBrowserComponent& browser, const juce::String& script);
 
 // Waits until the page has set its "velmo-ready" mark (once per load); false after the timeout.
-bool waitForPageReady (juce::WebBrowserComponent& browser, int timeoutMs = 15000);
+bool waitForPageReady (juce::WebBrowserComponent& browser, int timeoutMs = waits::pageMs);
 
 // The processor's editor, made as a host makes it (createEditor), shown in a window of its own
 // on the desktop, and closed (deleted) when this goes. The page is reached only through
@@ -36,7 +31,7 @@ public:
     juce::WebBrowserComponent& browser();
 
     // Waits until the page has loaded at the provider's root; false after the timeout.
-    bool waitForPage (int timeoutMs = 15000);
+    bool waitForPage (int timeoutMs = waits::pageMs);
 
     // The result of a script in the editor's web view (evaluateIn).
     juce::var evaluate (const juce::String& script);
@@ -53,8 +48,12 @@ public:
     void emitFromPage (const juce::String& eventId, const juce::String& payloadJson);
 
     // Sets the kit's zoom (100, 150 or 200) and waits until the window has its new size, the body
-    // its scale, and the page has settled; false after the timeout.
+    // its scale, and the page has drawn itself at it; false after the timeout.
     bool zoomTo (int zoom);
+
+    // Waits until the editor has ticked this many more times; what those ticks sent has then
+    // reached the page (its events and the scripts' answers share one channel, in order).
+    bool passTicks (int ticks);
 
     // Waits two animation frames after the last change (by then the web view has drawn it) and a
     // little more for the X server to show it; false when the frames never came.

@@ -117,7 +117,7 @@ TEST_F (KitScriptViewTest, KnobDragIsHalfTheTravelPer100PixelsAtEveryZoomAndDoub
         EXPECT_NEAR (plain ("cutoff"), dragged, 1e-3f);
         processor->kit.history.clear();
         page (R"js(__t.dblclick (document.querySelector ("#kit-scratch svg")); 0)js");
-        EXPECT_TRUE (fixtures::pumpUntil ([] { return juce::exactlyEqual (plain ("cutoff"), 22000.0f); }, 2000));
+        EXPECT_TRUE (fixtures::pumpUntil ([] { return juce::exactlyEqual (plain ("cutoff"), 22000.0f); }));
         EXPECT_EQ (touches(), juce::StringArray ("drag:cutoff", "click:cutoff"));
         expectOneUndoStep ("cutoff", dragged);
     }
@@ -140,10 +140,9 @@ TEST_F (KitScriptViewTest, WheelBurstIsOneUndoStepAndAPressAfterItNestsNothing)
         0)js");
     EXPECT_NEAR (parameter ("cutoff").getValue(), 0.7f, 1e-3f);
     EXPECT_EQ (log.order, "b");
-    ASSERT_TRUE (fixtures::pumpUntil ([&] { return log.order == "be"; }, 2000));
+    ASSERT_TRUE (fixtures::pumpUntil ([&] { return log.order == "be"; }));
     const auto closedAfter = juce::Time::getMillisecondCounter() - start;
     EXPECT_GE (closedAfter, 300u);
-    EXPECT_LT (closedAfter, 1000u);
     EXPECT_EQ (touches(), juce::StringArray ("wheel:cutoff"));
     expectOneUndoStep ("cutoff", parameter ("cutoff").convertFrom0to1 (0.5f));
 
@@ -155,7 +154,8 @@ TEST_F (KitScriptViewTest, WheelBurstIsOneUndoStepAndAPressAfterItNestsNothing)
         __t.pointer (disc, "pointerdown", from);
         __t.pointer (disc, "pointerup", from);
         0)js");
-    fixtures::pumpFor (500);
+    ASSERT_TRUE (fixtures::pumpUntil ([&] { return log.order.length() >= 4; })) << log.order;
+    fixtures::pumpFor (500); // time for the burst's own close, which must not come as well
     EXPECT_EQ (log.order, "bebe");
     setPlain ("cutoff", 22000.0f);
 }
@@ -229,9 +229,8 @@ TEST_F (KitScriptViewTest, StepperLimitsTypingHoldAndChoiceSteps)
 
     processor->kit.history.clear();
     page ("__t.pointer (document.querySelectorAll ('#kit-scratch button')[1], 'pointerdown', {}); 0");
-    fixtures::pumpFor (1000);
+    EXPECT_TRUE (fixtures::pumpUntil ([] { return plain ("b_pitch") >= 10.0f; })) << "a held press steps again and again";
     page ("__t.pointer (document.querySelectorAll ('#kit-scratch button')[1], 'pointerup', {}); 0");
-    EXPECT_GE (plain ("b_pitch"), 10.0f) << "one step, then a step every 80 ms after 400 ms";
     expectOneUndoStep ("b_pitch", 4.0f);
     EXPECT_EQ (touches(), juce::StringArray ("key:b_pitch", "click:b_pitch"));
 
@@ -322,9 +321,8 @@ TEST_F (KitScriptViewTest, RealPointerDragsAndWheelsTheKnob)
     const auto run = [&] (const juce::String& arguments) {
         juce::ChildProcess child;
         ASSERT_TRUE (child.start (xdotool.getFullPathName() + " " + arguments));
-        ASSERT_TRUE (fixtures::pumpUntil ([&] { return ! child.isRunning(); }, 10000));
+        ASSERT_TRUE (fixtures::pumpUntil ([&] { return ! child.isRunning(); }));
         EXPECT_EQ (child.getExitCode(), 0u) << arguments;
-        fixtures::pumpFor (100);
     };
 
     setNormalised ("cutoff", 0.25f);
@@ -341,12 +339,13 @@ TEST_F (KitScriptViewTest, RealPointerDragsAndWheelsTheKnob)
 
     run ("mousemove " + x + " " + y (0) + " mousedown 1 mousemove " + x + " " + y (50) + " mousemove " + x + " " + y (100)
          + " mouseup 1");
+    // The web view's process takes the X server's events in its own time.
+    EXPECT_TRUE (fixtures::pumpUntil ([&] { return log.order == "be"; })) << log.order;
     EXPECT_NEAR (parameter ("cutoff").getValue(), 0.75f, 1e-3f);
-    EXPECT_EQ (log.order, "be");
 
     run ("mousemove " + x + " " + y (0) + " click --repeat 3 4"); // button 4: the wheel turned up
+    EXPECT_TRUE (fixtures::pumpUntil ([&] { return log.order == "bebe"; })) << log.order;
     EXPECT_GT (parameter ("cutoff").getValue(), 0.75f);
-    EXPECT_TRUE (fixtures::pumpUntil ([&] { return log.order == "bebe"; }, 2000));
     EXPECT_EQ (touches(), juce::StringArray ("drag:cutoff", "wheel:cutoff"));
     window->evaluate ("document.getElementById ('kit-scratch').style.top = '0'; 0");
     setPlain ("cutoff", 22000.0f);

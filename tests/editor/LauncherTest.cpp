@@ -1,12 +1,12 @@
 #include "kit/Launcher.h"
 #include "support/FileFixtures.h"
+#include "support/Waits.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
-#include <thread>
 
 namespace
 {
@@ -43,9 +43,9 @@ TEST (LauncherTest, StartsTheOpenerWithThePathAsItsOneArgumentAndReapsIt)
     EXPECT_EQ (waitpid (-1, nullptr, WNOHANG), -1);
     EXPECT_EQ (errno, ECHILD);
 
+    // The opener writes its arguments in its own time, the last line last.
     const auto written = folder / "arguments";
-    for (int i = 0; i < 500 && ! written.existsAsFile(); ++i)
-        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+    EXPECT_TRUE (fixtures::pumpUntil ([&] { return written.loadFileAsString().endsWith ("closed\n"); }));
     EXPECT_EQ (written.loadFileAsString(), "1\n" + target + "\nclosed\n");
     close (channel[0]);
     close (channel[1]);

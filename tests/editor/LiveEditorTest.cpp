@@ -47,26 +47,26 @@ TEST_F (LiveEditorTest, EventsFollowTheSoundTickByTickAndStopWithIt)
         allocations += guard.allocations() + guard.frees();
     });
     renderer.held = true;
-    ASSERT_TRUE (pumpUntil ([&] { return count (window, "velmo_playheads") > 0; }, 5000));
-    ASSERT_TRUE (pumpUntil ([&] { return count (window, "velmo_envelopes") > 0; }, 5000));
+    ASSERT_TRUE (pumpUntil ([&] { return count (window, "velmo_playheads") > 0; }));
+    ASSERT_TRUE (pumpUntil ([&] { return count (window, "velmo_envelopes") > 0; }));
     EXPECT_EQ (2, window.collected ("velmo_envelopes")[0]["voices"].size());
 
     // One playheads event per tick while the notes are held; one may still be on its way.
     const int firstCount = count (window, "velmo_playheads");
     const int firstTick = editor.ticks();
-    ASSERT_TRUE (pumpUntil ([&] { return editor.ticks() - firstTick >= 60; }, 10000));
+    ASSERT_TRUE (pumpUntil ([&] { return editor.ticks() - firstTick >= 60; }));
     // The page may lag the ticks by several events on a slow machine (a sanitizer build), so
     // every tick's event is waited for; a second event per tick would still show as far too many.
     const int ticks = editor.ticks() - firstTick;
-    EXPECT_TRUE (pumpUntil ([&] { return count (window, "velmo_playheads") - firstCount >= ticks - 1; }, 10000));
+    EXPECT_TRUE (pumpUntil ([&] { return count (window, "velmo_playheads") - firstCount >= ticks - 1; }));
     const int events = count (window, "velmo_playheads") - firstCount;
     EXPECT_LE (events, editor.ticks() - firstTick + (ticks / 2));
     for (const auto& event : window.collected ("velmo_playheads"))
         ASSERT_EQ (4, event["heads"].size());
 
     renderer.held = false;
-    ASSERT_TRUE (pumpUntil ([&] { return window.collected ("velmo_playheads").getLast()["heads"].size() == 0; }, 5000));
-    ASSERT_TRUE (pumpUntil ([&] { return window.collected ("velmo_envelopes").getLast()["voices"].size() == 0; }, 5000));
+    ASSERT_TRUE (pumpUntil ([&] { return window.collected ("velmo_playheads").getLast()["heads"].size() == 0; }));
+    ASSERT_TRUE (pumpUntil ([&] { return window.collected ("velmo_envelopes").getLast()["voices"].size() == 0; }));
     pumpFor (300);
     const auto playheads = window.collected ("velmo_playheads");
     EXPECT_EQ (0, playheads.getLast()["heads"].size());
@@ -74,10 +74,10 @@ TEST_F (LiveEditorTest, EventsFollowTheSoundTickByTickAndStopWithIt)
 
     // The LFO moves while blocks render and stands still once they stop.
     EXPECT_GT (count (window, "velmo_lfo"), 60);
-    renderer.rendering = false;
-    pumpFor (200);
+    ASSERT_TRUE (renderer.stop());
+    ASSERT_TRUE (window.passTicks (2)) << "what the last block moved has been sent";
     const int lfoEvents = count (window, "velmo_lfo");
-    pumpFor (400);
+    ASSERT_TRUE (window.passTicks (6));
     EXPECT_EQ (lfoEvents, count (window, "velmo_lfo"));
 
     // Hidden: nothing reaches the page, but what was sent moves on. Shown again, the page hears
@@ -88,11 +88,13 @@ TEST_F (LiveEditorTest, EventsFollowTheSoundTickByTickAndStopWithIt)
     renderer.rendering = true;
     renderer.held = true;
     const auto lfoBefore = editor.liveSent().lastLfo;
-    ASSERT_TRUE (pumpUntil ([&] { return ! editor.liveSent().lastPlayheadsEmpty && editor.liveSent().lastLfo != lfoBefore; }, 5000));
+    ASSERT_TRUE (pumpUntil ([&] { return ! editor.liveSent().lastPlayheadsEmpty && editor.liveSent().lastLfo != lfoBefore; }));
     renderer.held = false;
-    ASSERT_TRUE (pumpUntil ([&] { return editor.liveSent().lastPlayheadsEmpty; }, 5000));
-    renderer.rendering = false;
-    pumpFor (100);
+    ASSERT_TRUE (pumpUntil ([&] { return editor.liveSent().lastPlayheadsEmpty; }));
+    ASSERT_TRUE (renderer.stop());
+    // Two ticks while still hidden take in what the last block moved.
+    const int stoppedAt = editor.ticks();
+    ASSERT_TRUE (pumpUntil ([&] { return editor.ticks() - stoppedAt >= 2; }));
     window.browser().setVisible (true);
     ASSERT_TRUE (window.waitForPage());
     // Only the browser was hidden, inside a shown window, so the page stayed: it heard nothing.
@@ -104,11 +106,11 @@ TEST_F (LiveEditorTest, EventsFollowTheSoundTickByTickAndStopWithIt)
         window.collect (id);
 
     renderer.rendering = true;
-    ASSERT_TRUE (pumpUntil ([&] { return count (window, "velmo_lfo") > 0; }, 5000));
+    ASSERT_TRUE (pumpUntil ([&] { return count (window, "velmo_lfo") > 0; }));
     pumpFor (300);
     EXPECT_EQ (0, count (window, "velmo_playheads"));
     renderer.held = true;
-    ASSERT_TRUE (pumpUntil ([&] { return count (window, "velmo_playheads") > 0; }, 5000));
+    ASSERT_TRUE (pumpUntil ([&] { return count (window, "velmo_playheads") > 0; }));
     EXPECT_EQ (4, window.collected ("velmo_playheads")[0]["heads"].size());
 
     renderer.rendering = false;

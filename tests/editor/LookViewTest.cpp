@@ -485,7 +485,7 @@ std::vector<std::pair<int, int>> inkRuns (const juce::Image& shot, juce::Rectang
 TEST_F (LookViewTest, EllipsisIsThreeSeparateDotsAtEveryZoom)
 {
     window->evaluate ("window.__faceReady = false; document.fonts.load ('11px \"Share Tech Mono\"', '\\u2026').then (() => window.__faceReady = true); 0");
-    ASSERT_TRUE (fixtures::pumpUntil ([] { return window->evaluate ("window.__faceReady").equals (true); }, 120000));
+    ASSERT_TRUE (fixtures::pumpUntil ([] { return window->evaluate ("window.__faceReady").equals (true); }));
     for (const int zoom : { 100, 150, 200 })
     {
         SCOPED_TRACE (zoom);

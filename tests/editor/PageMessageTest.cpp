@@ -53,7 +53,7 @@ using PageChannelTest = editortest::ProcessorFixture;
 TEST_F (PageChannelTest, TooDeepAMessageIsDroppedAndTheNextCallIsAnswered)
 {
     EditorWindow window (processor);
-    ASSERT_TRUE (window.waitForPage (120000));
+    ASSERT_TRUE (window.waitForPage());
     window.evaluate ("const deep = '['.repeat (100000) + ']'.repeat (100000);"
                      "window.__JUCE__.postMessage ('{\"eventId\":\"__juce__invoke\",\"payload\":{\"name\":\"quv_undo\","
                      "\"params\":[' + deep + '],\"resultId\":7}}'); 0");
@@ -65,7 +65,7 @@ TEST_F (PageChannelTest, TooDeepAMessageIsDroppedAndTheNextCallIsAnswered)
 TEST_F (PageChannelTest, ACallWithATextTheParserCannotHoldIsAnsweredWithItsRefusal)
 {
     EditorWindow window (processor);
-    ASSERT_TRUE (window.waitForPage (120000));
+    ASSERT_TRUE (window.waitForPage());
     const struct
     {
         const char *function, *arguments, *refusal;

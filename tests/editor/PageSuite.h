@@ -68,12 +68,14 @@ protected:
     static int indexOf (const juce::String& id) { return parameter (id).getParameterIndex(); }
 
     // Runs page script, then lets the editor handle what it sent; a script that throws fails the test.
+    // What the page sent comes before the script's answer, and what handling it left for the message
+    // loop has run once a second answer has come.
     static juce::var page (const juce::String& script)
     {
         const auto result = window->evaluate ("try { " + script + " } catch (e) { 'thrown: ' + e + ' ' + e.stack }");
         EXPECT_FALSE (result.toString().startsWith ("thrown")) << result.toString();
         EXPECT_FALSE (result.isVoid()) << "the script's result never came";
-        pumpFor (30);
+        window->evaluate ("0");
         return result;
     }
 

@@ -98,7 +98,7 @@ TEST_F (PageViewTest, KitAndProductFunctionsAnswerAndTheKitsEventReachesItsListe
             if ((bool) sent["modified"])
                 return true;
         return false;
-    }, 2000));
+    }));
     cutoff.setValueNotifyingHost (cutoff.getDefaultValue());
 }
 
@@ -108,7 +108,7 @@ TEST_F (PageViewTest, BothFacesLoad)
     EXPECT_TRUE (fixtures::pumpUntil ([] {
         return window->evaluate ("document.fonts.check ('11px \"Share Tech Mono\"') && document.fonts.check ('24px \"Tiny5\"')")
                .equals (true);
-    }, 5000));
+    }));
 }
 
 // At 100 % the window is exactly 936 x 560 and every panel lies where the grid puts it.

@@ -134,7 +134,7 @@ TEST_F (PanelsViewTest, HostValuesShowTheirExactTextOnEveryControl)
             continue; // the look's drop-down is not on this branch yet
         setPlain (id, value);
         const auto script = textScriptOf (id);
-        EXPECT_TRUE (fixtures::pumpUntil ([&] { return window->evaluate (script).toString() == text; }, 2000))
+        EXPECT_TRUE (fixtures::pumpUntil ([&] { return window->evaluate (script).toString() == text; }))
             << "shows \"" << window->evaluate (script).toString() << "\"";
     }
 }
@@ -280,7 +280,7 @@ TEST_F (PanelsViewTest, SyncSwapsTheDivisionBoxIntoTheKnobsCell)
         EXPECT_EQ (division.getWidth(), 64.0);
 
         setPlain (sync, 0.0f);
-        EXPECT_TRUE (fixtures::pumpUntil ([&] { return ! rectOf (knob).isEmpty(); }, 2000));
+        EXPECT_TRUE (fixtures::pumpUntil ([&] { return ! rectOf (knob).isEmpty(); }));
         EXPECT_EQ (rectOf (knob), knobRect);
         EXPECT_EQ (page (juce::String ("document.getElementById ('w-") + sync + "').textContent").toString(), "off");
     }
@@ -476,9 +476,7 @@ TEST_F (PanelsViewTest, NothingIsCutOrOverlapsAtAnyZoom)
         {
             SCOPED_TRACE (label);
             page (juce::String (script) + " 0");
-            window->evaluate ("window.__drawn = false; requestAnimationFrame (() => requestAnimationFrame (() => window.__drawn = true)); 0");
-            ASSERT_TRUE (fixtures::pumpUntil ([] { return window->evaluate ("window.__drawn").equals (true); }));
-            fixtures::pumpFor (100);
+            ASSERT_TRUE (window->waitForDrawing());
             EXPECT_EQ (page (juce::String ("JSON.stringify (") + problems + ")").toString(), "[]");
             fixtures::saveArtefact (fixtures::grabWindow (window->editor()), "panels-" + juce::String (zoom) + "-" + label);
         }
@@ -496,7 +494,7 @@ TEST_F (PanelsViewTest, RandomizeIsOnePressAndOneUndoStepAndKeepsTheView)
     ASSERT_EQ (view(), "b");
     const auto before = values();
     page ("__p.press (document.querySelector ('[data-quv-action=\"velmo_randomize\"]')); 0");
-    EXPECT_TRUE (fixtures::pumpUntil ([&] { return values() != before; }, 2000));
+    EXPECT_TRUE (fixtures::pumpUntil ([&] { return values() != before; }));
     EXPECT_EQ (view(), "b");
     auto& history = processor->kit.history;
     ASSERT_TRUE (history.canUndo());

@@ -58,18 +58,20 @@ window.__p = window.__p || (() => {
     const row = [...p.openList().querySelectorAll (".quv-menu-item")].find ((r) => r.querySelector (".quv-menu-label").textContent === label);
     row.click();
   };
-  // The mark's frames seen on animation frames for `ms`, as sheet offsets, first to last.
-  p.watchFrames = (ms) => {
+  // The mark's frames seen on animation frames until `p.framesSeen` is set, as sheet offsets, first
+  // to last, and how many differ.
+  p.watchFrames = () => {
     p.frames = [];
+    p.framesSeen = false;
     const sheet = document.querySelector (".about-sheet");
-    const start = performance.now();
-    const look = (now) => {
+    const look = () => {
       p.frames.push (sheet.style.transform);
-      if (now - start < ms)
+      if (! p.framesSeen)
         requestAnimationFrame (look);
     };
     requestAnimationFrame (look);
   };
+  p.differentFrames = () => new Set (p.frames).size;
   p.letterPixels = (id) => Array.from (document.getElementById (id).getContext ("2d").getImageData (0, 0, 64, 80).data).join();
   p.wheel = (element, deltaY) => element.dispatchEvent (new WheelEvent ("wheel", { bubbles: true, cancelable: true, deltaY }));
   p.bits = (canvas, size) => {
@@ -169,7 +171,7 @@ protected:
     static void waitUntilBoxShows (int layer, const juce::String& label)
     {
         const auto id = juce::String (layer == 0 ? "pm-a" : "pm-b");
-        EXPECT_TRUE (fixtures::pumpUntil ([&] { return text ("__p.box ('" + id + "').querySelector ('.quv-menu-shown').textContent") == label; }, 3000))
+        EXPECT_TRUE (fixtures::pumpUntil ([&] { return text ("__p.box ('" + id + "').querySelector ('.quv-menu-shown').textContent") == label; }))
             << "the box never showed " << label;
     }
 
@@ -182,7 +184,7 @@ protected:
         if (processor->getWindowPatches().status[(size_t) slot] != velmo::SlotState::failed)
         {
             window->call ("velmo_pick_patch", "[0, " + juce::String (slot) + "]");
-            EXPECT_TRUE (fixtures::pumpUntil ([&] { return processor->getWindowPatches().status[(size_t) slot] == velmo::SlotState::failed; }, 3000));
+            EXPECT_TRUE (fixtures::pumpUntil ([&] { return processor->getWindowPatches().status[(size_t) slot] == velmo::SlotState::failed; }));
         }
         return slot;
     }
@@ -251,7 +253,7 @@ TEST_F (PatchPageViewTest, PickIsOneUndoStepAndTheOutlineFollows)
             if ((int) sent["layer"] == 0 && (int) sent["slot"] == target)
                 return true;
         return false;
-    }, 3000));
+    }));
 
     window->call ("quv_undo");
     EXPECT_EQ (control (0), before);
@@ -303,7 +305,7 @@ TEST_F (PatchPageViewTest, HostileNamesShowAsTheirOwnCharacters)
         EXPECT_TRUE (labels.getArray()->contains (lower (name)));
         window->evaluate ("__p.pickRow ('pm-a', " + juce::JSON::toString (lower (name)) + "); 0");
         waitUntilBoxShows (0, lower (name));
-        EXPECT_TRUE (fixtures::pumpUntil ([&] { return text ("document.getElementById ('capr').textContent").contains (dot + lower (name) + dot); }, 3000))
+        EXPECT_TRUE (fixtures::pumpUntil ([&] { return text ("document.getElementById ('capr').textContent").contains (dot + lower (name) + dot); }))
             << "the display's reading: " << text ("document.getElementById ('capr').textContent");
 
         const auto notice = "warning: layer a: \"" + name + "\" not installed.";
@@ -314,7 +316,7 @@ TEST_F (PatchPageViewTest, HostileNamesShowAsTheirOwnCharacters)
         payload->setProperty ("version", 1000 + slotOf (name));
         payload->setProperty ("items", juce::Array<juce::var> { juce::var (item) });
         window->browser().emitEventIfBrowserIsVisible ("velmo_messages", juce::var (payload));
-        EXPECT_TRUE (fixtures::pumpUntil ([&] { return text ("document.getElementById ('ntext').textContent") == shown; }, 3000));
+        EXPECT_TRUE (fixtures::pumpUntil ([&] { return text ("document.getElementById ('ntext').textContent") == shown; }));
     }
     EXPECT_EQ (text ("document.querySelectorAll ('[onerror], img:not(.about-sheet)').length"), "0");
     EXPECT_EQ (text ("window.__alerted"), "0");
@@ -324,11 +326,22 @@ TEST_F (PatchPageViewTest, HostileNamesShowAsTheirOwnCharacters)
 // for 6000 ms, without "dismiss".
 TEST_F (PatchPageViewTest, MissingPatchOfAFactoryPresetWarns)
 {
+    // The page's own clock times the notice from its last showing (a notice of an earlier test may
+    // still stand): a busy machine only makes the test's view of it late.
+    // The observers are kept, so that no collection can end them.
+    ASSERT_EQ (window->evaluate (R"js((() => {
+        const row = document.getElementById ("notice");
+        window.__noticeWatch = [new MutationObserver (() => { window.__noticeShown = performance.now(); }),
+                                new MutationObserver (() => { if (row.hidden) window.__noticeHidden = performance.now(); })];
+        window.__noticeWatch[0].observe (document.getElementById ("ntext"), { childList: true, characterData: true, subtree: true });
+        window.__noticeWatch[1].observe (row, { attributes: true, attributeFilter: ["hidden"] });
+        return 0;
+    })())js"), juce::var (0));
     window->call ("quv_loadPreset", R"(["Nebula Drift"])");
     const auto notice = [] { return run ("[document.getElementById ('notice').hidden, document.getElementById ('notice').dataset.kind, "
                                          "document.getElementById ('ntext').textContent, document.getElementById ('ndis').hidden, "
                                          "document.getElementById ('cap').hidden]"); };
-    ASSERT_TRUE (fixtures::pumpUntil ([&] { return ! (bool) notice()[0]; }, 3000));
+    ASSERT_TRUE (fixtures::pumpUntil ([&] { return ! (bool) notice()[0] && notice()[2].toString().contains ("\"nebula\""); }));
     const auto shown = notice();
     EXPECT_EQ (shown[1].toString(), "warning");
     EXPECT_TRUE (shown[2].toString().startsWith ("warning: layer a: \"nebula\" not installed. kept \"")) << shown[2].toString();
@@ -339,9 +352,9 @@ TEST_F (PatchPageViewTest, MissingPatchOfAFactoryPresetWarns)
     EXPECT_EQ ((double) rows[1][1], 64.0 + 8 + 120 + 16 + 8) << "the caption row's top: the display's padding and rows above";
     EXPECT_EQ (text ("getComputedStyle (document.getElementById ('notice')).color"), "rgb(255, 176, 0)");
 
-    fixtures::pumpFor (5000);
-    EXPECT_FALSE ((bool) notice()[0]) << "still shown 5 s on";
-    EXPECT_TRUE (fixtures::pumpUntil ([&] { return (bool) notice()[0]; }, 2000)) << "cleared 6 s on";
+    EXPECT_TRUE (fixtures::pumpUntil ([&] { return (bool) notice()[0]; })) << "the notice is never cleared";
+    const auto times = run ("[window.__noticeShown, window.__noticeHidden]");
+    EXPECT_GE ((double) times[1] - (double) times[0], 5000.0) << "cleared before 5 s: " << juce::JSON::toString (times, true);
     EXPECT_FALSE ((bool) notice()[4]) << "the caption row is back";
 }
 
@@ -362,18 +375,18 @@ TEST_F (PatchPageViewTest, WantedPatchThatIsNotInstalledShowsMissing)
     processor->setStateInformation (state.getData(), (int) state.getSize());
 
     const auto stateWord = [] { return run ("((w) => [w.textContent, w.title, w.hidden]) (__p.box ('pm-a').querySelector ('.quv-menu-word'))"); };
-    EXPECT_TRUE (fixtures::pumpUntil ([&] { return stateWord()[0].toString() == "missing"; }, 3000));
+    EXPECT_TRUE (fixtures::pumpUntil ([&] { return stateWord()[0].toString() == "missing"; }));
     EXPECT_EQ (stateWord(), juce::JSON::parse (R"(["missing", "\"nebula\" isn't installed. kept \"dusk\".", false])"));
 
     pickFromOutside (0, slotOf ("glass"));
-    EXPECT_TRUE (fixtures::pumpUntil ([&] { return (bool) stateWord()[2]; }, 3000)) << "a pick forgets the wanted name";
+    EXPECT_TRUE (fixtures::pumpUntil ([&] { return (bool) stateWord()[2]; })) << "a pick forgets the wanted name";
 }
 
 // The name artwork is "velmo24" in the display face, 27 x 5 font pixels of p screen pixels.
 TEST_F (PatchPageViewTest, NameArtworkIsTheNameInTheDisplayFace)
 {
     window->evaluate ("document.fonts.load ('8px Tiny5'); 0");
-    ASSERT_TRUE (fixtures::pumpUntil ([] { return window->evaluate ("document.fonts.check ('8px Tiny5')").equals (true); }, 5000));
+    ASSERT_TRUE (fixtures::pumpUntil ([] { return window->evaluate ("document.fonts.check ('8px Tiny5')").equals (true); }));
     const auto typeset = run ("__p.typeset ('velmo24')");
     const int width = typeset[0].toString().length();
 
@@ -382,7 +395,7 @@ TEST_F (PatchPageViewTest, NameArtworkIsTheNameInTheDisplayFace)
         SCOPED_TRACE (zoom);
         const int p = zoom / 25;
         window->call ("quv_setZoom", "[" + juce::String (zoom) + "]");
-        ASSERT_TRUE (fixtures::pumpUntil ([&] { return text ("document.getElementById ('name-art').width").getIntValue() == width * p; }, 5000));
+        ASSERT_TRUE (fixtures::pumpUntil ([&] { return text ("document.getElementById ('name-art').width").getIntValue() == width * p; }));
         for (const auto* id : { "name-art", "about-name" })
         {
             SCOPED_TRACE (id);
@@ -405,10 +418,11 @@ TEST_F (PatchPageViewTest, AboutPanelOpensFromTheNameAndEscapeClosesIt)
     EXPECT_EQ (text ("getComputedStyle (document.getElementById ('about')).visibility"), "hidden");
     EXPECT_EQ (text ("document.querySelector ('.about-sheet').complete && document.querySelector ('.about-sheet').naturalWidth"), "1920");
 
-    window->evaluate ("document.querySelector ('.quv-bar-name').click(); __p.watchFrames (500); 0");
+    window->evaluate ("document.querySelector ('.quv-bar-name').click(); __p.watchFrames(); 0");
     ASSERT_TRUE (open());
     const auto lit = text ("__p.letterPixels ('letter-a')");
-    fixtures::pumpFor (700);
+    EXPECT_TRUE (fixtures::pumpUntil ([] { return (int) window->evaluate ("__p.differentFrames()") >= 3; })) << "the mark moves";
+    window->evaluate ("__p.framesSeen = true; 0");
     const auto frames = run ("__p.frames");
     ASSERT_GT (frames.size(), 0);
     EXPECT_EQ (frames[0].toString(), "translateX(0px)");
@@ -423,7 +437,7 @@ TEST_F (PatchPageViewTest, AboutPanelOpensFromTheNameAndEscapeClosesIt)
     EXPECT_FALSE (open());
     EXPECT_EQ (text ("document.querySelector ('.about-sheet').style.transform"), "translateX(0px)");
     EXPECT_FALSE (flag ("document.getElementById ('aboutp').contains (document.activeElement)"));
-    EXPECT_TRUE (fixtures::pumpUntil ([&] { return text ("__p.letterPixels ('letter-a')") != lit; }, 1000)) << "the flow moves again";
+    EXPECT_TRUE (fixtures::pumpUntil ([&] { return text ("__p.letterPixels ('letter-a')") != lit; })) << "the flow moves again";
 
     // A press on the scrim outside the panel closes it; one on the panel does not.
     window->evaluate ("document.querySelector ('.quv-bar-name').click(); "
@@ -446,7 +460,7 @@ TEST_F (PatchPageViewTest, AboutPanelsLinkOpensTheWebSiteAndItShowsTheVersion)
     EXPECT_EQ (text ("document.querySelectorAll ('#about a').length"), "0");
 
     window->evaluate ("document.querySelector ('.about-link').click(); 0");
-    EXPECT_TRUE (fixtures::pumpUntil ([&] { return ! opened.isEmpty(); }, 3000));
+    EXPECT_TRUE (fixtures::pumpUntil ([&] { return ! opened.isEmpty(); }));
     fixtures::pumpFor (200);
     EXPECT_EQ (opened, juce::StringArray { velmo::window::websiteUrl });
     EXPECT_EQ (text ("location.href"), juce::WebBrowserComponent::getResourceProviderRoot());
@@ -461,7 +475,7 @@ TEST_F (PatchPageViewTest, RefusedDeleteIsAnErrorOnTheNoticeLine)
     window->evaluate ("QUV.action ('quv_deletePreset', 'Init'); 0");
     const auto line = [] { return run ("[document.getElementById ('notice').hidden, document.getElementById ('ntext').textContent, "
                                        "document.getElementById ('ndis').hidden, document.getElementById ('notice').dataset.kind]"); };
-    EXPECT_TRUE (fixtures::pumpUntil ([&] { return line()[1].toString().startsWith ("error:"); }, 3000));
+    EXPECT_TRUE (fixtures::pumpUntil ([&] { return line()[1].toString().startsWith ("error:"); }));
     EXPECT_EQ (line(), juce::JSON::parse (R"([false, "error: only user presets can be deleted.", false, "error"])"));
     EXPECT_EQ (text ("getComputedStyle (document.getElementById ('ntext')).color"), "rgb(255, 59, 92)");
     EXPECT_TRUE (flag ("[...document.querySelectorAll ('.quv-toast')].every ((t) => t.hidden || getComputedStyle (t).display === 'none')"));
@@ -591,7 +605,7 @@ TEST_F (PatchPageViewTest, Screenshots)
         window->evaluate (juce::String ("__p.box ('") + id + "').click(); 0");
     }
     window->evaluate ("QUV.action ('quv_deletePreset', 'Init'); 0");
-    fixtures::pumpFor (300);
+    ASSERT_TRUE (fixtures::pumpUntil ([] { return flag ("document.getElementById ('notice').dataset.kind === 'error' && ! document.getElementById ('notice').hidden"); }));
     ASSERT_TRUE (window->waitForDrawing());
     fixtures::saveArtefact (fixtures::grabWindow (window->editor()), "notice-error");
     window->evaluate ("document.getElementById ('ndis').click(); 0");

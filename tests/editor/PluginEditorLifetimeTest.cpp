@@ -32,11 +32,10 @@ namespace
 using fixtures::EditorWindow;
 using fixtures::pumpUntil;
 
-// Bounds for failure only: an open or close that hangs, a page that never loads, a process that
-// never ends fails the test after this long instead of holding it until CTest's timeout.
-constexpr int returnBoundMs = 60000;
-constexpr int pageBoundMs = 120000;
-constexpr int endBoundMs = 60000;
+// An open or close that hangs is the fault these tests look for: the watchdog fails the test after
+// the bound for a lost event (generous for a busy machine under a sanitizer) instead of leaving it
+// to hang until CTest's timeout.
+constexpr int returnBoundMs = waits::eventMs;
 
 bool rendersFiniteAudio (PluginProcessor& processor)
 {
@@ -101,7 +100,7 @@ std::vector<int> webViewChildren()
 // the web view that started them.
 bool allEnd (const std::vector<int>& pids)
 {
-    return pumpUntil ([&] { return std::none_of (pids.begin(), pids.end(), fixtures::isLive); }, endBoundMs);
+    return pumpUntil ([&] { return std::none_of (pids.begin(), pids.end(), fixtures::isLive); });
 }
 
 // Ends this test process, failing, when what it guards has not returned within returnBoundMs.
@@ -195,7 +194,7 @@ TEST (PluginEditorLifetimeTest, ManyOpensAndClosesLeaveNoProcessThreadOrDescript
     {
         SCOPED_TRACE (round);
         EditorWindow window (processor);
-        ASSERT_TRUE (window.waitForPage (pageBoundMs));
+        ASSERT_TRUE (window.waitForPage());
         const auto webView = fixtures::descendantsOf (getpid());
         ASSERT_FALSE (webView.empty());
         const auto took = closeWatched (window, "closing the editor");
@@ -237,7 +236,7 @@ TEST (PluginEditorLifetimeTest, ASecondWebViewInheritsNoChannelOfTheFirst)
 
     const auto before = channelsOf (getpid());
     EditorWindow first (firstProcessor);
-    ASSERT_TRUE (first.waitForPage (pageBoundMs));
+    ASSERT_TRUE (first.waitForPage());
     std::set<std::string> opened;
     for (const auto& channel : channelsOf (getpid()))
         if (before.count (channel) == 0)
@@ -246,7 +245,7 @@ TEST (PluginEditorLifetimeTest, ASecondWebViewInheritsNoChannelOfTheFirst)
     ASSERT_EQ (1u, firstWebView.size());
 
     EditorWindow second (secondProcessor);
-    ASSERT_TRUE (second.waitForPage (pageBoundMs));
+    ASSERT_TRUE (second.waitForPage());
     for (const int webView : webViewChildren())
     {
         if (webView == firstWebView[0])
@@ -314,7 +313,7 @@ TEST (PluginEditorLifetimeTest, ClosingEndsAStoppedWebView)
     fixtures::TempFolder patches;
     PluginProcessor processor { patches.get() };
     EditorWindow window (processor);
-    ASSERT_TRUE (window.waitForPage (pageBoundMs));
+    ASSERT_TRUE (window.waitForPage());
     const auto webView = webViewChildren();
     ASSERT_EQ (1u, webView.size());
     const auto processes = fixtures::descendantsOf (getpid());
@@ -338,17 +337,17 @@ TEST (PluginEditorLifetimeTest, AWebViewKilledWhileEventsFlowTakesNothingWithIt)
     fixtures::RenderThread renderer (processor, {});
     {
         EditorWindow window (processor);
-        ASSERT_TRUE (window.waitForPage (pageBoundMs));
+        ASSERT_TRUE (window.waitForPage());
         // The LFO moves with every block, so an event goes out on every tick.
         window.collect ("velmo_lfo");
-        ASSERT_TRUE (pumpUntil ([&] { return ! window.collected ("velmo_lfo").isEmpty(); }, returnBoundMs));
+        ASSERT_TRUE (pumpUntil ([&] { return ! window.collected ("velmo_lfo").isEmpty(); }));
         const auto webView = webViewChildren();
         ASSERT_EQ (1u, webView.size());
 
         kill (webView[0], SIGKILL);
         auto& editor = dynamic_cast<PluginEditor&> (window.editor());
         const int ticks = editor.ticks();
-        ASSERT_TRUE (pumpUntil ([&] { return editor.ticks() >= ticks + 30; }, returnBoundMs));
+        ASSERT_TRUE (pumpUntil ([&] { return editor.ticks() >= ticks + 30; }));
         {
             // The web view's window went with it: what the close does with that window must
             // not reach the host's X error handler, whose default ends the process.
@@ -360,7 +359,7 @@ TEST (PluginEditorLifetimeTest, AWebViewKilledWhileEventsFlowTakesNothingWithIt)
     }
     {
         EditorWindow window (processor);
-        EXPECT_TRUE (window.waitForPage (pageBoundMs));
+        EXPECT_TRUE (window.waitForPage());
     }
     std::signal (SIGPIPE, previousAction);
 }
@@ -383,18 +382,18 @@ TEST (PluginEditorLifetimeTest, AWebViewThatNeverAnswersHoldsNothingUp)
 
         auto& editor = dynamic_cast<PluginEditor&> (window->editor());
         const int ticks = editor.ticks();
-        ASSERT_TRUE (pumpUntil ([&] { return editor.ticks() >= ticks + 30; }, returnBoundMs));
+        ASSERT_TRUE (pumpUntil ([&] { return editor.ticks() >= ticks + 30; }));
         EXPECT_EQ (0, window->browser().getNumChildComponents()) << "a page is shown";
         const auto webView = fixtures::descendantsOf (getpid());
         closeWatched (*window, "closing an editor whose web view never answered");
         EXPECT_TRUE (allEnd (webView));
     }
     EditorWindow window (processor);
-    EXPECT_TRUE (window.waitForPage (pageBoundMs));
+    EXPECT_TRUE (window.waitForPage());
 }
 
 // Run only by the test below, in a process of its own: opens an editor, says so, and waits to be
-// killed.
+// killed (ending by itself, should that never come).
 TEST (PluginEditorLifetimeTest, DISABLED_HoldAnOpenEditor)
 {
     fixtures::TempFolder patches;
@@ -402,7 +401,7 @@ TEST (PluginEditorLifetimeTest, DISABLED_HoldAnOpenEditor)
     EditorWindow window (processor);
     ASSERT_TRUE (window.waitForPage());
     std::cout << "editor open" << std::endl;
-    fixtures::pumpUntil ([] { return false; }, 60000);
+    fixtures::pumpUntil ([] { return false; });
 }
 
 // A host that crashes or is killed closes the web view's channel without a word: the web-view
@@ -434,9 +433,8 @@ TEST (PluginEditorLifetimeTest, AWebViewWhoseEditorProcessIsKilledEnds)
     ASSERT_EQ (1u, webViews.size());
 
     kill (holders[0], SIGKILL);
-    holder.waitForProcessToFinish (5000);
-    juce::Thread::sleep (2000);
-    EXPECT_FALSE (fixtures::isLive (webViews[0]));
+    EXPECT_TRUE (holder.waitForProcessToFinish (waits::eventMs));
+    EXPECT_TRUE (pumpUntil ([&] { return ! fixtures::isLive (webViews[0]); })) << "the web view outlived its editor's process";
     if (fixtures::isLive (webViews[0]))
         kill (webViews[0], SIGKILL);
 }

@@ -149,22 +149,22 @@ TEST_F (PluginEditorTest, KitStateComesOnceAfterAChangeAndNeverWhileNothingChang
     window.collect ("quv_kitState");
 
     // The first state went at the first 10 Hz tick, before the page existed.
-    fixtures::pumpFor (400);
+    ASSERT_TRUE (window.passTicks (12)); // four 10 Hz ticks
     EXPECT_EQ (0, window.collected ("quv_kitState").size());
 
     auto& drive = parameter ("drive");
     drive.setValueNotifyingHost (0.5f);
-    ASSERT_TRUE (fixtures::pumpUntil ([&] { return window.collected ("quv_kitState").size() == 1; }, 2000));
-    fixtures::pumpFor (400);
+    ASSERT_TRUE (fixtures::pumpUntil ([&] { return window.collected ("quv_kitState").size() == 1; }));
+    ASSERT_TRUE (window.passTicks (12)); // four 10 Hz ticks
     const auto states = window.collected ("quv_kitState");
     ASSERT_EQ (1, states.size());
     EXPECT_TRUE ((bool) states[0]["modified"]);
 
     window.browser().setVisible (false);
     drive.setValueNotifyingHost (0.25f);
-    fixtures::pumpFor (400);
+    ASSERT_TRUE (window.passTicks (12)); // four 10 Hz ticks
     window.browser().setVisible (true);
-    fixtures::pumpFor (400);
+    ASSERT_TRUE (window.passTicks (12)); // four 10 Hz ticks
     EXPECT_EQ (1, window.collected ("quv_kitState").size());
 }
 
@@ -210,7 +210,7 @@ TEST_F (PluginEditorTest, ThePageStaysOnItsOwnAddressAndItsPolicyRefusesEvalAndF
                      " document.addEventListener('securitypolicyviolation', e => window.__violations.push(e.violatedDirective));"
                      " try { eval('1'); window.__evalRan = true; } catch (e) { window.__evalRan = false; }"
                      " fetch('https://example.com/').then(() => window.__fetched = true, () => window.__fetched = false); 0");
-    ASSERT_TRUE (fixtures::pumpUntil ([&] { return window.evaluate ("window.__violations.length").toString() == "2"; }, 3000));
+    ASSERT_TRUE (fixtures::pumpUntil ([&] { return window.evaluate ("window.__violations.length").toString() == "2"; }));
     EXPECT_EQ (juce::var (false), window.evaluate ("window.__evalRan"));
     EXPECT_EQ (juce::var (true), window.evaluate ("window.__fetched !== true"));
 }
@@ -236,7 +236,7 @@ TEST_F (PluginEditorTest, ResizableModeOpensAtTheStoredSizeAndStoresHostResizesC
 
     // The one re-application comes 200 ms after the editor is first seen on screen, at a 10 Hz
     // poll; a slow machine (a sanitizer build) takes longer to show it.
-    ASSERT_TRUE (fixtures::pumpUntil ([&] { return dynamic_cast<PluginEditor&> (window.editor()).sizeSettled(); }, 10000));
+    ASSERT_TRUE (fixtures::pumpUntil ([&] { return dynamic_cast<PluginEditor&> (window.editor()).sizeSettled(); }));
     window.editor().setSize (2000, 300);
     EXPECT_EQ (1600, processor.kit.editorWidth.load());
     EXPECT_EQ (340, processor.kit.editorHeight.load());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "plugin/PluginProcessor.h"
+#include "support/Waits.h"
 
 #include <atomic>
 #include <chrono>
@@ -31,6 +32,21 @@ public:
 
     std::atomic<bool> rendering { true }, held { false };
 
+    // Stops rendering and waits until no block is being rendered any more (whatever a block sent
+    // is then on its way); false after the bound for a lost event.
+    bool stop()
+    {
+        rendering = false;
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) waits::eventMs;
+        while (! idle)
+        {
+            if (juce::Time::getMillisecondCounter() >= end)
+                return false;
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+        return true;
+    }
+
 private:
     void run()
     {
@@ -39,7 +55,8 @@ private:
         while (! done)
         {
             std::this_thread::sleep_for (std::chrono::milliseconds (10));
-            if (! rendering)
+            idle = ! rendering;
+            if (idle)
                 continue;
 
             juce::MidiBuffer midi;
@@ -61,7 +78,7 @@ private:
     PluginProcessor& processor;
     const std::vector<int> notes;
     const AroundBlock aroundBlock;
-    std::atomic<bool> done { false };
+    std::atomic<bool> done { false }, idle { false };
     std::thread thread;
 };
 } // namespace fixtures

@@ -105,7 +105,7 @@ protected:
     static juce::String show (const juce::String& view)
     {
         page ("__s.show ('" + view + "'); 0");
-        pumpFor (100);
+        EXPECT_TRUE (window->waitForDrawing());
         return page ("__s.reading()").toString();
     }
 
@@ -132,7 +132,7 @@ TEST_F (SoundViewsViewTest, DefaultReadingsAndScreenshots)
     setPlain ("filter_attack", 300.0f);
     setPlain ("lfo_depth", 1.0f);
     setPlain ("resonance", 0.4f);
-    pumpFor (200);
+    ASSERT_TRUE (window->waitForDrawing());
     EXPECT_EQ (show ("filter"), dotted ("4.00 khz to 1.00 khz in 2.00 s | lfo 1.00 oct at 0.25 hz | 24 db/oct"));
     for (const int zoom : { 100, 150, 200 })
     {
@@ -157,7 +157,7 @@ TEST_F (SoundViewsViewTest, CheckersDithersAndTheReverbMapAreWholeCellsOfThemeCo
 {
     setPlain ("cutoff", 1000.0f);
     setPlain ("filter_env", 2.0f);
-    pumpFor (200);
+    ASSERT_TRUE (window->waitForDrawing());
     struct Area { const char* view; float x0, x1, y0, y1; const char* seen; };
     // Colours by theme index: 0 screen, 1 signal, 2 selected.
     for (const Area& area : { Area { "filter", 400, 414, 40, 80, "0,1" }, Area { "fenv", 30, 100, 38, 58, "0,2" },
@@ -190,7 +190,7 @@ TEST_F (SoundViewsViewTest, AmpViewAtItsExtremesKeepsItsTextsApartAndTheReleaseE
         setPlain ("attack", attack);
         setPlain ("release", release);
         const auto reading = juce::String ("release ") + (release < 1000.0f ? juce::String ((int) release) + " ms" : "20.0 s");
-        ASSERT_TRUE (pumpUntil ([&] { return window->evaluate ("__s.reading()").toString().contains (reading); }, 30000));
+        ASSERT_TRUE (pumpUntil ([&] { return window->evaluate ("__s.reading()").toString().contains (reading); }));
         EXPECT_EQ (fixtures::displayTextsCloserThan (*window, 4.0).toString(), "");
     }
     for (const int zoom : { 100, 200 })
@@ -223,7 +223,7 @@ TEST_F (SoundViewsViewTest, PredelayLineAndLabelStandOnAGroundOfTheirOwn)
         setPlain ("rev_decay", reverb.decay);
         setPlain ("rev_mix", reverb.mix);
         const auto reading = "predelay " + juce::String ((int) reverb.predelay) + " ms";
-        ASSERT_TRUE (pumpUntil ([&] { return window->evaluate ("__s.reading()").toString().contains (reading); }, 30000));
+        ASSERT_TRUE (pumpUntil ([&] { return window->evaluate ("__s.reading()").toString().contains (reading); }));
         for (const int zoom : { 100, 200 })
         {
             SCOPED_TRACE (juce::String (reverb.name) + " at " + juce::String (zoom));
@@ -251,12 +251,12 @@ TEST_F (SoundViewsViewTest, AmpReleaseDragKeepsTheScaleUntilReleased)
     show ("amp");
     processor->kit.history.clear();
     page ("__s.pointer ('pointerdown', 580, 116); __s.pointer ('pointermove', 400, 116); 0");
-    pumpFor (100);
+    ASSERT_TRUE (window->waitForDrawing());
     const double s = 464.0 / 6.0;
     EXPECT_NEAR (plain ("release"), (400.0 - (24.0 + s + 96.0)) / s * 1000.0, 15.0);
     EXPECT_EQ (page ("__s.pixel (400, 116)").toString(), page ("__s.colour ('selected')").toString()) << "the held point's middle";
     page ("__s.pointer ('pointerup', 400, 116); 0");
-    pumpFor (100);
+    ASSERT_TRUE (window->waitForDrawing());
     EXPECT_EQ (page ("__s.pixel (400, 116)").toString(), page ("__s.colour ('screen')").toString()) << "refitted";
     EXPECT_EQ (page ("__s.pixel (580, 112)").toString(), page ("__s.colour ('signal')").toString()) << "the release end at the right again";
     expectOneUndoStep ("release", 5000.0f);
@@ -276,22 +276,22 @@ TEST_F (SoundViewsViewTest, LiveDotsOfTheEnvelopesAndTheLfo)
     fixtures::RenderThread renderer (*processor, { 60, 64, 67 });
     renderer.held = true;
     // The span is 2 s (1.1 s needed): the end of the decay lies at x 304.
-    ASSERT_TRUE (pumpUntil ([] { return (int) window->evaluate ("__s.lines().length") >= 1; }, 3000));
+    ASSERT_TRUE (pumpUntil ([] { return (int) window->evaluate ("__s.lines().length") >= 1; }));
     const auto first = page ("__s.lines()[0]").toString();
-    pumpFor (150);
-    EXPECT_NE (page ("__s.lines()[0]").toString(), first) << "the dot moves";
-    ASSERT_TRUE (pumpUntil ([] { return window->evaluate ("__s.lines().join()").toString() == "304"; }, 4000))
+    EXPECT_TRUE (pumpUntil ([&] { return window->evaluate ("__s.lines()[0]").toString() != first; })) << "the dot moves";
+    ASSERT_TRUE (pumpUntil ([] { return window->evaluate ("__s.lines().join()").toString() == "304"; }))
         << window->evaluate ("__s.lines().join()").toString();
 
     show ("flfo");
-    ASSERT_TRUE (pumpUntil ([] { return (int) window->evaluate ("__s.lines().length") == 1; }, 3000));
-    renderer.rendering = false;
-    pumpFor (200);
+    ASSERT_TRUE (pumpUntil ([] { return (int) window->evaluate ("__s.lines().length") == 1; }));
+    // Once the last block's LFO has been sent and the page has had 100 ms (three ticks) to settle.
+    ASSERT_TRUE (renderer.stop());
+    ASSERT_TRUE (window->passTicks (6) && window->waitForDrawing());
     const auto stopped = page ("__s.lines().join()").toString();
-    pumpFor (300);
+    ASSERT_TRUE (window->passTicks (9) && window->waitForDrawing());
     EXPECT_EQ (page ("__s.lines().join()").toString(), stopped) << "the dot holds still";
     renderer.rendering = true;
-    ASSERT_TRUE (pumpUntil ([] { return (int) window->evaluate ("__s.lines()[0] ?? 999") < 40; }, 1000))
+    ASSERT_TRUE (pumpUntil ([] { return (int) window->evaluate ("__s.lines()[0] ?? 999") < 40; }))
         << "a new sweep from the left; the dot stood at " << stopped;
     renderer.held = false;
     pumpFor (100);

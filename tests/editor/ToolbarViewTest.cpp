@@ -84,9 +84,9 @@ protected:
     static juce::var bar() { return json ("__b.bar()"); }
 
     // Waits until what the toolbar shows passes the check.
-    static bool barShows (const std::function<bool (const juce::var&)>& check, int timeoutMs = 3000)
+    static bool barShows (const std::function<bool (const juce::var&)>& check)
     {
-        return fixtures::pumpUntil ([&] { return check (bar()); }, timeoutMs);
+        return fixtures::pumpUntil ([&] { return check (bar()); });
     }
 
     static juce::StringArray rows()
@@ -417,8 +417,8 @@ TEST_F (ToolbarViewTest, ZoomMenuSizesTheWindowAndListsOpenUnderTheirBoxes)
         ASSERT_TRUE (fixtures::pumpUntil ([&] {
             return window->editor().getWidth() == 936 * zoom / 100 && window->editor().getHeight() == 560 * zoom / 100
                 && window->evaluate ("innerWidth").toString().getIntValue() == 936 * zoom / 100;
-        }, 5000));
-        fixtures::pumpFor (300);
+        }));
+        ASSERT_TRUE (window->waitForDrawing());
         EXPECT_EQ (page ("__b.kit ('zoom').textContent").toString(), juce::String (zoom) + " %");
 
         // Each list's top-left corner lies on its box's bottom-left corner, in screen pixels.
@@ -479,7 +479,7 @@ TEST_F (ToolbarViewTest, DropdownListsTheDivisionsAndAPickIsOneUndoStep)
     EXPECT_EQ (shown["marks"][1].toString(), "dropdown");
 
     page ("[...__b.frame().querySelectorAll ('.quv-menu-item')][8].click(); 0");
-    EXPECT_TRUE (fixtures::pumpUntil ([&] { return juce::roundToInt (division.convertFrom0to1 (division.getValue())) == 8; }, 2000));
+    EXPECT_TRUE (fixtures::pumpUntil ([&] { return juce::roundToInt (division.convertFrom0to1 (division.getValue())) == 8; }));
     EXPECT_EQ (page ("JSON.stringify (__b.touches)").toString(), "[\"pick:delay_div\"]");
     EXPECT_EQ (page ("document.querySelector ('#bar-scratch .quv-menu-shown').innerText").toString(), "1/4");
     auto& history = processor->kit.history;
@@ -491,7 +491,8 @@ TEST_F (ToolbarViewTest, DropdownListsTheDivisionsAndAPickIsOneUndoStep)
 }
 
 // Real keys from the X server: a name typed into the field and Enter save it; Control-Z inside
-// the field never reaches the toolbar's shortcut.
+// the field never reaches the toolbar's shortcut. The X server hands keys on to the web view's
+// process, which takes them in its own time: each step waits until the field shows it.
 TEST_F (ToolbarViewTest, RealKeysTypeANameAndControlZStaysInTheField)
 {
     const auto xdotool = juce::File ("/usr/bin/xdotool");
@@ -502,10 +503,11 @@ TEST_F (ToolbarViewTest, RealKeysTypeANameAndControlZStaysInTheField)
         arguments.insert (0, xdotool.getFullPathName());
         juce::ChildProcess child;
         ASSERT_TRUE (child.start (arguments));
-        ASSERT_TRUE (fixtures::pumpUntil ([&] { return ! child.isRunning(); }, 10000));
+        ASSERT_TRUE (fixtures::pumpUntil ([&] { return ! child.isRunning(); }));
         EXPECT_EQ (child.getExitCode(), 0u) << arguments.joinIntoString (" ");
-        fixtures::pumpFor (150);
     };
+    const auto field = [&] { return window->evaluate ("__b.kit ('save-name').value").toString(); };
+    const auto fieldShows = [&] (const juce::String& text) { return fixtures::pumpUntil ([&] { return field() == text; }); };
 
     const auto factory = factoryNames();
     page ("__b.kit ('next').click(); 0");
@@ -518,16 +520,21 @@ TEST_F (ToolbarViewTest, RealKeysTypeANameAndControlZStaysInTheField)
     ASSERT_EQ (centre.size(), 2);
     const auto at = window->editor().getScreenPosition() + juce::Point<int> (centre[0], centre[1]);
     run ({ "mousemove", juce::String (at.x), juce::String (at.y), "click", "1" });
+    ASSERT_TRUE (fixtures::pumpUntil ([&] { return (bool) window->evaluate ("document.activeElement === __b.kit ('save-name')"); }))
+        << "the click never reached the field";
     run ({ "key", "ctrl+a", "BackSpace" });
+    ASSERT_TRUE (fieldShows (""));
     run ({ "type", "--delay", "20", "Night Keys" });
-    EXPECT_EQ (page ("__b.kit ('save-name').value").toString(), "Night Keys");
+    EXPECT_TRUE (fieldShows ("Night Keys")) << field();
     const auto onSecond = parameter ("cutoff").getValue();
     run ({ "key", "ctrl+z" });
-    fixtures::pumpFor (200);
+    // The keys come in order: once the field is empty again, Control-Z has been handled.
+    run ({ "key", "ctrl+a", "BackSpace" });
+    ASSERT_TRUE (fieldShows (""));
     EXPECT_TRUE (processor->kit.history.canUndo()) << "Control-Z in the field undid a preset step";
     EXPECT_EQ (parameter ("cutoff").getValue(), onSecond);
-    run ({ "key", "ctrl+a", "BackSpace" });
     run ({ "type", "--delay", "20", "Night Keys" });
+    ASSERT_TRUE (fieldShows ("Night Keys")) << field();
     run ({ "key", "Return" });
     EXPECT_TRUE (barShows ([] (const juce::var& bar) { return bar["preset"] == "Night Keys" && ! (bool) bar["dialog"]; }));
     EXPECT_TRUE (processor->kit.manager.userFile ("Night Keys").existsAsFile());
@@ -642,7 +649,7 @@ TEST_F (ToolbarViewTest, SaveDialogClearsTheLastFailureAsANewSaveGoes)
         SCOPED_TRACE (zoom);
         ASSERT_TRUE (window->zoomTo (zoom));
         page ("__b.key (__b.kit ('save-name'), 'Escape'); __b.kit ('save').click(); __b.kit ('save-name').value = 'Pad'; __b.kit ('save-ok').click(); 0");
-        ASSERT_TRUE (barShows ([&] (const juce::var& bar) { return bar["problem"] == failure; }, 120000));
+        ASSERT_TRUE (barShows ([&] (const juce::var& bar) { return bar["problem"] == failure; }));
         const auto line = json ("(() => { const e = document.querySelector ('.quv-dialog-error'), d = document.querySelector ('.quv-dialog');"
                                 " return JSON.stringify ([e.scrollWidth - e.clientWidth, d.getBoundingClientRect().right - e.getBoundingClientRect().right]); })()");
         EXPECT_EQ ((int) line[0], 0) << "the path runs out of its line";
@@ -654,6 +661,6 @@ TEST_F (ToolbarViewTest, SaveDialogClearsTheLastFailureAsANewSaveGoes)
     ASSERT_TRUE (folder.deleteFile());
     EXPECT_EQ (page ("__b.kit ('save-ok').click(); __b.shown ('.quv-dialog-error') ? 'shown' : 'cleared'").toString(), "cleared")
         << "the failure stood while the new save waited for its answer";
-    EXPECT_TRUE (barShows ([] (const juce::var& bar) { return bar["preset"] == "Pad" && ! (bool) bar["dialog"]; }, 120000));
+    EXPECT_TRUE (barShows ([] (const juce::var& bar) { return bar["preset"] == "Pad" && ! (bool) bar["dialog"]; }));
 }
 } // namespace

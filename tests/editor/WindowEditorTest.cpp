@@ -79,10 +79,10 @@ TEST_F (WindowEditorTest, EachNewEditorsThirdTickSendsBothOutlinesThePatchListAn
     // The ticks share the message thread with the pages loading, which takes seconds in a
     // sanitizer build on a busy machine; the waits end as soon as the tick has come.
     EditorWindow first (*processor);
-    ASSERT_TRUE (fixtures::pumpUntil ([&] { return editorOf (first).lastSent().lastMessagesVersion == 0; }, 15000));
+    ASSERT_TRUE (fixtures::pumpUntil ([&] { return editorOf (first).lastSent().lastMessagesVersion == 0; }));
     EditorWindow second (*processor);
     EXPECT_EQ (editorOf (second).lastSent().lastMessagesVersion, -1);
-    ASSERT_TRUE (fixtures::pumpUntil ([&] { return editorOf (second).lastSent().lastMessagesVersion == 0; }, 15000));
+    ASSERT_TRUE (fixtures::pumpUntil ([&] { return editorOf (second).lastSent().lastMessagesVersion == 0; }));
 
     for (auto* window : { &first, &second })
     {
@@ -101,18 +101,18 @@ TEST_F (WindowEditorTest, EventsComeOnlyWithAChangeAndNotWhileTheBrowserIsHidden
     auto& editor = editorOf (window);
     collectWindowEvents (window);
 
-    fixtures::pumpFor (1000);
+    ASSERT_TRUE (window.passTicks (30)); // ten 10 Hz ticks
     EXPECT_EQ (collectedCount (window), 0);
 
     // The list at once, the outline once the loader has published.
     const int outlineBefore = editor.lastSent().lastOutlineVersion[0];
     setPatch ("patch_a", 2);
-    ASSERT_TRUE (fixtures::pumpUntil ([&] { return window.collected ("velmo_patches").size() == 1; }, 2000));
+    ASSERT_TRUE (fixtures::pumpUntil ([&] { return window.collected ("velmo_patches").size() == 1; }));
     EXPECT_EQ (controlOf (lastOf (window, "velmo_patches"), 0), 2);
-    fixtures::pumpFor (300);
+    ASSERT_TRUE (window.passTicks (9));
     EXPECT_EQ (window.collected ("velmo_outline").size(), 0);
     processor->patchLoader.loadNow();
-    ASSERT_TRUE (fixtures::pumpUntil ([&] { return window.collected ("velmo_outline").size() == 1; }, 2000));
+    ASSERT_TRUE (fixtures::pumpUntil ([&] { return window.collected ("velmo_outline").size() == 1; }));
     EXPECT_EQ ((int) lastOf (window, "velmo_outline")["slot"], 2);
     EXPECT_EQ (lastOf (window, "velmo_outline")["peaks"].size(), 2048);
     EXPECT_GT (editor.lastSent().lastOutlineVersion[0], outlineBefore);
@@ -122,7 +122,7 @@ TEST_F (WindowEditorTest, EventsComeOnlyWithAChangeAndNotWhileTheBrowserIsHidden
     quv::Snapshot values { { "patch_a", 2.0f }, { "patch_b", 1.0f } };
     processor->adjustPresetValues (note, values);
     processor->presetExtrasLoaded (note);
-    ASSERT_TRUE (fixtures::pumpUntil ([&] { return window.collected ("velmo_messages").size() == 1; }, 2000));
+    ASSERT_TRUE (fixtures::pumpUntil ([&] { return window.collected ("velmo_messages").size() == 1; }));
     const auto messages = lastOf (window, "velmo_messages");
     EXPECT_EQ ((int) messages["version"], 1);
     EXPECT_EQ (messages["items"][0]["text"].toString(), "warning: layer a: \"organ\" not installed. kept \"p2\".");
@@ -135,12 +135,12 @@ TEST_F (WindowEditorTest, EventsComeOnlyWithAChangeAndNotWhileTheBrowserIsHidden
     ASSERT_TRUE (fixtures::pumpUntil ([&] {
         const auto& sent = editor.lastSent();
         return sent.lastMessagesVersion == 2 && sent.lastOutlineVersion[1] == outlineVersion (1) && sent.lastPatchesJson == patchesJson();
-    }, 2000));
+    }));
     window.browser().setVisible (true);
     ASSERT_TRUE (window.waitForPage());
     collectWindowEvents (window);
     const int before = collectedCount (window);
-    fixtures::pumpFor (600);
+    ASSERT_TRUE (window.passTicks (18));
     EXPECT_EQ (collectedCount (window), before);
 }
 
@@ -157,7 +157,7 @@ TEST_F (WindowEditorTest, PatchNamesArriveInThePageExactlyAndNeverRun)
     ASSERT_TRUE (window.waitForPage());
     window.collect ("velmo_patches");
     setPatch ("patch_a", 2);
-    ASSERT_TRUE (fixtures::pumpUntil ([&] { return window.collected ("velmo_patches").size() == 1; }, 2000));
+    ASSERT_TRUE (fixtures::pumpUntil ([&] { return window.collected ("velmo_patches").size() == 1; }));
 
     // The expected names as code point numbers, which need no escaping.
     juce::StringArray expected;
@@ -177,7 +177,7 @@ TEST_F (WindowEditorTest, PatchNamesArriveInThePageExactlyAndNeverRun)
     EXPECT_EQ (window.evaluate ("typeof window.pwned"), juce::var ("undefined"));
 
     setPatch ("patch_b", 4);
-    EXPECT_TRUE (fixtures::pumpUntil ([&] { return window.collected ("velmo_patches").size() == 2; }, 2000));
+    EXPECT_TRUE (fixtures::pumpUntil ([&] { return window.collected ("velmo_patches").size() == 2; }));
 }
 
 TEST_F (WindowEditorTest, ThePagesPickStepRandomizeAndUndo)
@@ -185,18 +185,18 @@ TEST_F (WindowEditorTest, ThePagesPickStepRandomizeAndUndo)
     start ({ "p0", "p1", "p2", "p3" });
     EditorWindow window (*processor);
     ASSERT_TRUE (window.waitForPage());
-    fixtures::pumpFor (300);
+    ASSERT_TRUE (window.passTicks (9));
     window.collect ("velmo_patches");
 
     const auto picked = window.call ("velmo_pick_patch", "[0, 2]");
     EXPECT_EQ (controlOf (picked, 0), 2);
     EXPECT_EQ (picked["items"].size(), 4);
-    ASSERT_TRUE (fixtures::pumpUntil ([&] { return controlOf (lastOf (window, "velmo_patches"), 0) == 2; }, 2000));
+    ASSERT_TRUE (fixtures::pumpUntil ([&] { return controlOf (lastOf (window, "velmo_patches"), 0) == 2; }));
 
     // Layer B from 1 upward, past A's 2.
     const auto stepped = window.call ("velmo_step_patch", "[1, 1]");
     EXPECT_EQ (controlOf (stepped, 1), 3);
-    ASSERT_TRUE (fixtures::pumpUntil ([&] { return controlOf (lastOf (window, "velmo_patches"), 1) == 3; }, 2000));
+    ASSERT_TRUE (fixtures::pumpUntil ([&] { return controlOf (lastOf (window, "velmo_patches"), 1) == 3; }));
 
     EXPECT_EQ (juce::JSON::toString (window.call ("velmo_step_patch", "[1, 0]"), true), R"({"error": "the direction must be -1 or 1"})");
 

@@ -1,6 +1,7 @@
 #include "editor/Screenshot.h"
 #include "host/PluginHost.h"
 #include "support/Processes.h"
+#include "support/Waits.h"
 
 #include <gtest/gtest.h>
 
@@ -17,28 +18,26 @@ TEST (HostEditorTest, TheVst3EditorOpensAtItsFixedSizeShowsThePageAndClosingItLe
         ASSERT_NE (editor, nullptr);
         editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
         editor->setVisible (true);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (1500);
-
         EXPECT_EQ (936, editor->getWidth());
         EXPECT_EQ (560, editor->getHeight());
         EXPECT_FALSE (editor->isResizable());
-        EXPECT_FALSE (fixtures::childProcesses().empty());
 
         // (6, 6) lies on the ground inside the window's padding; (772, 380) inside the amp panel.
+        // The page shows once its web view has started, which on a busy machine took over 16 s.
         juce::Image screen;
         const auto shows = [&] (int x, int y, juce::uint32 argb) { return screen.getPixelAt (x, y) == juce::Colour (argb); };
-        for (int tries = 0; tries < 100 && ! (screen.isValid() && shows (6, 6, 0xffb5bab5)); ++tries)
-        {
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+        fixtures::pumpUntil ([&] {
             screen = fixtures::grabWindow (*editor);
-        }
+            return screen.isValid() && shows (6, 6, 0xffb5bab5) && shows (772, 380, 0xffeeefe8);
+        }, waits::pageMs);
+        EXPECT_FALSE (fixtures::childProcesses().empty());
         ASSERT_TRUE (screen.isValid());
         fixtures::saveArtefact (screen, "host-vst3-editor");
         EXPECT_TRUE (shows (6, 6, 0xffb5bab5)) << "the ground";
         EXPECT_TRUE (shows (772, 380, 0xffeeefe8)) << "a panel";
     }
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
-    EXPECT_TRUE (fixtures::childProcesses().empty());
+    // The web view's process is reaped once the close's last messages have run.
+    EXPECT_TRUE (fixtures::pumpUntil ([] { return fixtures::childProcesses().empty(); }));
     plugin->releaseResources();
 }
 } // namespace

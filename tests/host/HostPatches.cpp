@@ -1,4 +1,5 @@
 #include "host/HostPatches.h"
+#include "support/Waits.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -47,7 +48,7 @@ bool writeTestTone()
 bool install()
 {
     juce::ChildProcess tool;
-    if (! tool.start (juce::StringArray { VELMO_MAKE_PATCHES }) || ! tool.waitForProcessToFinish (60000)
+    if (! tool.start (juce::StringArray { VELMO_MAKE_PATCHES }) || ! tool.waitForProcessToFinish (waits::eventMs)
         || tool.getExitCode() != 0)
         return false;
     return writeTestTone();

@@ -2,6 +2,7 @@
 #include "host/PluginHost.h"
 #include "support/FactoryPresetNames.h"
 #include "support/StateBlocks.h"
+#include "support/Waits.h"
 
 #include <gtest/gtest.h>
 
@@ -263,8 +264,8 @@ protected:
         // The host delivers the new values with the next blocks, and the loader thread publishes the
         // tone's sample on one of its passes, which a busy machine may hold back for far longer than
         // their 10 ms: until the tone sounds, the layer plays the patch it had, so play the chord
-        // again until the tone's tuning is heard, for 20 s at the most.
-        const auto deadline = juce::Time::getMillisecondCounterHiRes() + 20000.0;
+        // again until the tone's tuning is heard, up to the bound for a lost event.
+        const auto deadline = juce::Time::getMillisecondCounterHiRes() + waits::eventMs;
         while (! toneSounds (playChord (*plugin, blockSize)))
         {
             if (juce::Time::getMillisecondCounterHiRes() > deadline)

@@ -1,5 +1,6 @@
 #include "patches/PatchFixtures.h"
 #include "patches/PatchLoader.h"
+#include "support/Waits.h"
 
 #include <gtest/gtest.h>
 
@@ -33,14 +34,14 @@ protected:
     }
 
     // Waits until the condition holds on the loader thread's results, polling every millisecond;
-    // gives up after 20 s, a bound that only a broken loader reaches even on a busy machine.
+    // gives up after the bound for a lost event, which only a broken loader reaches.
     template <typename Condition>
     static bool eventually (Condition&& condition)
     {
         const auto start = juce::Time::getMillisecondCounterHiRes();
         while (! condition())
         {
-            if (juce::Time::getMillisecondCounterHiRes() - start > 20000.0)
+            if (juce::Time::getMillisecondCounterHiRes() - start > waits::eventMs)
                 return false;
             std::this_thread::sleep_for (std::chrono::milliseconds (1));
         }

@@ -2,6 +2,7 @@
 #include "plugin/PluginProcessor.h"
 #include "support/Hosting.h"
 #include "support/AllocationGuard.h"
+#include "support/Waits.h"
 
 #include <gtest/gtest.h>
 
@@ -46,12 +47,12 @@ protected:
         return buffer;
     }
 
-    // Renders blocks until the layer's current sample comes from slot; false after 20 s, a bound
-    // that only a broken hand-off reaches even on a busy machine.
+    // Renders blocks until the layer's current sample comes from slot; false after the bound
+    // for a lost event, which only a broken hand-off reaches.
     bool playsSlot (int layer, int slot)
     {
         const auto start = juce::Time::getMillisecondCounterHiRes();
-        while (juce::Time::getMillisecondCounterHiRes() - start < 20000.0)
+        while (juce::Time::getMillisecondCounterHiRes() - start < waits::eventMs)
         {
             render (64);
             const auto* sample = (layer == 0 ? processor->liveSamplesA : processor->liveSamplesB).getCurrent();
@@ -163,7 +164,7 @@ TEST_F (PatchPlaybackTest, TheAudioThreadAllocatesNothingWhileSamplesArriveAndLe
         const auto* before = processor->liveSamplesA.getCurrent();
         const auto changed = juce::Time::getMillisecondCounterHiRes();
         for (int block = 0; processor->liveSamplesA.getCurrent() == before
-                            && juce::Time::getMillisecondCounterHiRes() - changed < 20000.0;
+                            && juce::Time::getMillisecondCounterHiRes() - changed < waits::eventMs;
              ++block)
         {
             juce::AudioBuffer<float> buffer (2, 256);
@@ -218,7 +219,7 @@ TEST_F (PatchPlaybackTest, TheAudioThreadAllocatesNothingWhilePatchesLoadAndLoop
             const auto* before = live.getCurrent();
             set (c.id, c.values[(size_t) round]);
             const auto changed = juce::Time::getMillisecondCounterHiRes();
-            while (live.getCurrent() == before && juce::Time::getMillisecondCounterHiRes() - changed < 20000.0)
+            while (live.getCurrent() == before && juce::Time::getMillisecondCounterHiRes() - changed < waits::eventMs)
             {
                 juce::AudioBuffer<float> buffer (2, block % 7 == 6 ? 0 : 512);
                 juce::MidiBuffer midi;
@@ -262,7 +263,7 @@ TEST_F (PatchPlaybackTest, DestroyingWhileALargePatchLoadsStopsTheLoad)
 
     processor = std::make_unique<PluginProcessor> (folder.get());
     const auto waitStart = juce::Time::getMillisecondCounterHiRes();
-    while (processor->patchLoader.getOutline (0).version == 0 && juce::Time::getMillisecondCounterHiRes() - waitStart < 20000.0)
+    while (processor->patchLoader.getOutline (0).version == 0 && juce::Time::getMillisecondCounterHiRes() - waitStart < waits::eventMs)
         std::this_thread::sleep_for (std::chrono::milliseconds (1));
     ASSERT_EQ (processor->patchLoader.getOutline (0).version, 1);
 

@@ -1,5 +1,6 @@
 #include "plugin/PluginProcessor.h"
 #include "support/Hosting.h"
+#include "support/Waits.h"
 
 #include <gtest/gtest.h>
 
@@ -66,7 +67,7 @@ struct TimerCallbackHolder : juce::ValueTree::Listener
         if (! armed.exchange (false))
             return;
         inside.signal();
-        destroying.wait (20000.0);
+        destroying.wait (waits::eventMs);
         juce::Thread::sleep (30);
     }
 
@@ -102,7 +103,7 @@ TEST (Processor, DeletedOnAHostThreadWhileItsParameterTimerRuns)
             holder.armed = true;
             setPlain (processor->parameters, "cutoff", 1000.0f + (float) i);
 
-            ASSERT_TRUE (holder.inside.wait (20000.0));
+            ASSERT_TRUE (holder.inside.wait (waits::eventMs));
             holder.destroying.signal();
             processor.reset();
         }

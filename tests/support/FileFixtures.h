@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Waits.h"
+
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 
@@ -68,13 +70,14 @@ inline bool makeSparse (const juce::File& file, juce::int64 size)
 }
 
 // Runs read(), which must not open the FIFO. Should it block on it anyway, the FIFO's write end
-// is opened and closed after 5 seconds so the read ends and the test fails instead of hanging.
+// is opened and closed after the bound for a lost event, so the read ends and the test fails
+// instead of hanging.
 template <typename Read>
 auto runBesideFifo (Read read, const juce::File& fifo)
 {
     auto result = std::async (std::launch::async, read);
 
-    if (result.wait_for (std::chrono::seconds (5)) == std::future_status::timeout)
+    if (result.wait_for (std::chrono::milliseconds (waits::eventMs)) == std::future_status::timeout)
     {
         ADD_FAILURE() << "the read blocked on a FIFO";
         const int fd = open (fifo.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK);
