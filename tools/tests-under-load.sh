@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the editor's suites (every CTest entry of velmo_editor_tests: the page in the real web view,
 # the editor's lifetime, its windows and events) on a small machine kept busy: pinned to two cores
-# beside two busy loops per core, on a virtual display, one suite at a time as CTest runs them.
+# beside two busy loops per core, as many suites at once as the test command runs there (one per
+# core), each on an X server of its own.
 # They must pass so: every wait in them ends on its event, with a bound only a broken build reaches.
 #   tools/tests-under-load.sh [BUILD [CORES [SUITES]]]
 # BUILD is a release build folder that holds velmo_editor_tests (default: build), CORES a taskset
@@ -24,7 +25,7 @@ suites="$(cd "$build" && ctest --show-only=json-v1 | python3 -c '
 import json, re, sys
 narrow = re.compile (sys.argv[1])
 names = [t["name"] for t in json.load (sys.stdin)["tests"]
-         if t.get ("command") and t["command"][0].endswith ("/velmo_editor_tests") and narrow.search (t["name"])]
+         if any (part.endswith ("/velmo_editor_tests") for part in t.get ("command", [])) and narrow.search (t["name"])]
 print ("|".join (names))' "$narrow")"
 if [ -z "$suites" ]; then
   echo "tests-under-load: no suite of velmo_editor_tests in $build matches '$narrow'" >&2
@@ -48,8 +49,7 @@ echo "tests-under-load: $(tr '|' '\n' <<<"$suites" | wc -l) suites on cores $cor
 
 start="$(date +%s)"
 status=0
-(cd "$build" && taskset -c "$cores" xvfb-run -a -s "-screen 0 1920x1200x24" \
-  ctest --output-on-failure -R "^($suites)\$") || status=$?
+(cd "$build" && taskset -c "$cores" ctest --output-on-failure -j "$count" -R "^($suites)\$") || status=$?
 took="$(($(date +%s) - start))"
 echo "tests-under-load: the suites took $((took / 60)) min $((took % 60)) s under load ($([ "$status" -eq 0 ] && echo passed || echo failed))"
 exit "$status"

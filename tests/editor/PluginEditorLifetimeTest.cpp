@@ -86,6 +86,22 @@ std::set<std::string> channelsOf (int pid)
     return channels;
 }
 
+// This process's live children, each as its pid and command line: empty when none is left, and
+// what a failure names otherwise.
+std::string childrenLeft()
+{
+    std::string left;
+    for (const auto& process : fixtures::liveProcesses())
+    {
+        if (process.parent != getpid())
+            continue;
+        auto commandLine = process.commandLine;
+        std::replace (commandLine.begin(), commandLine.end(), '\0', ' ');
+        left += std::to_string (process.pid) + ": " + commandLine + "\n";
+    }
+    return left;
+}
+
 // This process's web views: its children started with "--juce-gtkwebkitfork-child".
 std::vector<int> webViewChildren()
 {
@@ -198,7 +214,7 @@ TEST (PluginEditorLifetimeTest, ManyOpensAndClosesLeaveNoProcessThreadOrDescript
         const auto webView = fixtures::descendantsOf (getpid());
         ASSERT_FALSE (webView.empty());
         const auto took = closeWatched (window, "closing the editor");
-        ASSERT_TRUE (fixtures::childProcesses().empty());
+        ASSERT_EQ ("", childrenLeft());
         ASSERT_TRUE (allEnd (webView));
         longestClose = std::max (longestClose, took);
         if (round == 0)
@@ -222,7 +238,7 @@ TEST (PluginEditorLifetimeTest, ManyOpensAndClosesLeaveNoProcessThreadOrDescript
         EditorWindow window (processor);
         closeWatched (window, "closing the editor before its page");
     }
-    EXPECT_TRUE (fixtures::childProcesses().empty());
+    EXPECT_EQ ("", childrenLeft());
     EXPECT_TRUE (rendersFiniteAudio (processor));
 }
 
@@ -291,7 +307,7 @@ TEST (PluginEditorLifetimeTest, ClosingAsTheWebViewsWindowChangesTouchesNothingF
     {
         SCOPED_TRACE (round);
         EditorWindow window (processor);
-        ASSERT_TRUE (window.waitForPage (pageBoundMs));
+        ASSERT_TRUE (window.waitForPage());
         const auto client = embeddedWindowOf (display, window.browser());
         ASSERT_NE (client, 0u);
         XWindowAttributes attributes {};
@@ -355,7 +371,7 @@ TEST (PluginEditorLifetimeTest, AWebViewKilledWhileEventsFlowTakesNothingWithIt)
             closeWatched (window, "closing after the web view was killed");
             EXPECT_EQ (0, BadWindowCount::errors);
         }
-        EXPECT_TRUE (fixtures::childProcesses().empty());
+        EXPECT_EQ ("", childrenLeft());
     }
     {
         EditorWindow window (processor);
