@@ -77,6 +77,27 @@ std::vector<int> descendantsOf (int pid)
     return found;
 }
 
+std::vector<int> othersWithEnvironment (const std::string& entry)
+{
+    std::vector<int> found;
+    for (const auto& process : liveProcesses())
+    {
+        if (process.pid == getpid())
+            continue;
+        std::ifstream file ("/proc/" + std::to_string (process.pid) + "/environ");
+        std::string variable;
+        while (std::getline (file, variable, '\0'))
+        {
+            if (variable == entry)
+            {
+                found.push_back (process.pid);
+                break;
+            }
+        }
+    }
+    return found;
+}
+
 bool isLive (int pid)
 {
     const auto status = statusOf ("/proc/" + std::to_string (pid));

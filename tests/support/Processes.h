@@ -19,6 +19,9 @@ std::vector<int> childProcesses();
 // The live processes descended from pid: its children, theirs, and so on.
 std::vector<int> descendantsOf (int pid);
 
+// The live processes other than this one whose environment holds entry ("NAME=value").
+std::vector<int> othersWithEnvironment (const std::string& entry);
+
 // Whether the process exists and is not a zombie.
 bool isLive (int pid);
 } // namespace fixtures

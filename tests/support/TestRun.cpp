@@ -1,9 +1,14 @@
 #include "support/TestRun.h"
 
+#include "support/Processes.h"
+#include "support/Waits.h"
+
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 namespace fixtures
 {
@@ -34,10 +39,18 @@ public:
         setenv ("TMPDIR", path.toRawUTF8(), 1);
     }
 
+    // The web view's own processes outlive an editor by a moment, and may still write into the
+    // folder (their storage under XDG_DATA_HOME) after it has gone, making it anew: the folder goes
+    // once no other process started from this one is left (or, should one hang, after the bound).
     ~TestHome()
     {
-        if (owned)
-            folder.deleteRecursively();
+        if (! owned)
+            return;
+        const auto entry = std::string (markerVariable) + "=" + folder.getFullPathName().toStdString();
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (waits::eventMs);
+        while (! othersWithEnvironment (entry).empty() && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for (std::chrono::milliseconds (20));
+        folder.deleteRecursively();
     }
 
 private:
