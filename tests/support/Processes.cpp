@@ -1,11 +1,10 @@
 #include "support/Processes.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <sstream>
 
@@ -19,18 +18,30 @@ struct Status
     int parent = 0;
 };
 
+// The whole of a file under /proc. Any process may end while its files are read, and a read
+// then fails (ESRCH); what was read so far is all there is, never an exception.
+std::string procText (const std::string& path)
+{
+    std::string text;
+    const int file = open (path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file < 0)
+        return text;
+    char chunk[4096];
+    for (ssize_t got; (got = read (file, chunk, sizeof chunk)) > 0;)
+        text.append (chunk, static_cast<size_t> (got));
+    close (file);
+    return text;
+}
+
 // What /proc/<pid>/stat says of a process; nothing when it has gone.
 std::optional<Status> statusOf (const std::string& folder)
 {
-    std::ifstream stat (folder + "/stat");
-    std::string line;
-    if (! std::getline (stat, line))
-        return std::nullopt;
+    const auto line = procText (folder + "/stat");
     // "pid (name) state ppid ...": the name may hold spaces, so read after its last ')'.
-    const auto close = line.rfind (')');
-    if (close == std::string::npos)
+    const auto nameEnd = line.rfind (')');
+    if (nameEnd == std::string::npos)
         return std::nullopt;
-    std::istringstream rest (line.substr (close + 1));
+    std::istringstream rest (line.substr (nameEnd + 1));
     Status status;
     rest >> status.state >> status.parent;
     return status;
@@ -48,8 +59,7 @@ std::vector<ProcessEntry> liveProcesses()
         const auto status = pid > 0 ? statusOf (folder) : std::nullopt;
         if (! status || status->state == 'Z')
             continue;
-        std::ifstream cmdline (folder + "/cmdline");
-        processes.push_back ({ pid, status->parent, std::string (std::istreambuf_iterator<char> (cmdline), {}) });
+        processes.push_back ({ pid, status->parent, procText (folder + "/cmdline") });
     }
     if (proc != nullptr)
         closedir (proc);
@@ -84,9 +94,8 @@ std::vector<int> othersWithEnvironment (const std::string& entry)
     {
         if (process.pid == getpid())
             continue;
-        std::ifstream file ("/proc/" + std::to_string (process.pid) + "/environ");
-        std::string variable;
-        while (std::getline (file, variable, '\0'))
+        std::istringstream environment (procText ("/proc/" + std::to_string (process.pid) + "/environ"));
+        for (std::string variable; std::getline (environment, variable, '\0');)
         {
             if (variable == entry)
             {
