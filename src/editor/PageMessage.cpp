@@ -2,6 +2,8 @@
 
 #include "kit/JsonDepth.h"
 
+#include <optional>
+
 namespace velmo
 {
 namespace
@@ -74,15 +76,17 @@ QuotedString scanString (Text p, juce::juce_wchar quote)
         }
     }
 }
-} // namespace
 
-juce::String readablePageMessage (const juce::String& json)
+// The text with null in place of every string JUCE's parser cannot read, in one pass: the pieces
+// between those strings are copied once each into a buffer of the text's size.
+juce::String withReadableStrings (const juce::String& json)
 {
-    if (quv::jsonNestsTooDeep (json, maxPageMessageDepth))
-        return {};
-
-    juce::String readable;
+    std::optional<juce::MemoryOutputStream> readable;
     auto copiedUpTo = json.getCharPointer();
+    const auto copyUpTo = [&] (Text end) {
+        readable->write (copiedUpTo.getAddress(), (size_t) (end.getAddress() - copiedUpTo.getAddress()));
+    };
+
     for (auto p = json.getCharPointer(); ! p.isEmpty();)
     {
         const auto start = p;
@@ -97,10 +101,25 @@ juce::String readablePageMessage (const juce::String& json)
         p = string.end;
         if (! string.readable)
         {
-            readable += juce::String (copiedUpTo, start) + "null";
+            if (! readable)
+                readable.emplace (json.getNumBytesAsUTF8());
+            copyUpTo (start);
+            *readable << "null";
             copiedUpTo = p;
         }
     }
-    return readable + juce::String (copiedUpTo);
+
+    if (! readable)
+        return json;
+    copyUpTo (copiedUpTo.findTerminatingNull());
+    return readable->toUTF8();
+}
+} // namespace
+
+juce::String readablePageMessage (const juce::String& json)
+{
+    if (quv::jsonNestsTooDeep (json, maxPageMessageDepth))
+        return {};
+    return withReadableStrings (json);
 }
 } // namespace velmo
