@@ -1,7 +1,8 @@
 // Reading a 5 MB message from the page before JUCE parses it, on the message thread: a native
 // call whose arguments are all strings JUCE cannot read ("\u0000", each read as null) against one
-// of plain strings of the same size. The reading is one pass over the text, linear in its length:
-// both well under a second.
+// of plain strings of the same size. The reading is one pass over the text and one parse of it
+// by JUCE's parser, which checks the message's shape: linear in the length, both well under a
+// second (each about as long as JUCE's own parse of the message that follows).
 #include "editor/PageMessage.h"
 
 #include <benchmark/benchmark.h>
@@ -21,8 +22,9 @@ juce::String callOfStrings (const char* quoted)
 void readPageMessage (benchmark::State& state, const char* quoted)
 {
     const auto message = callOfStrings (quoted);
+    const std::set<juce::String> functions { "quv_loadPreset" };
     for (auto _ : state)
-        benchmark::DoNotOptimize (velmo::readablePageMessage (message));
+        benchmark::DoNotOptimize (velmo::readablePageMessage (message, functions));
     state.counters["bytes"] = (double) message.getNumBytesAsUTF8();
 }
 } // namespace

@@ -3,6 +3,7 @@
 #include "kit/JsonDepth.h"
 
 #include <optional>
+#include <utility>
 
 namespace velmo
 {
@@ -114,12 +115,46 @@ juce::String withReadableStrings (const juce::String& json)
     copyUpTo (copiedUpTo.findTerminatingNull());
     return readable->toUTF8();
 }
+
+bool isWholeNumber (const juce::var& value)
+{
+    return value.isInt() || value.isInt64();
+}
+
+const juce::Identifier eventIdKey { "eventId" }, payloadKey { "payload" };
+const juce::Identifier nameKey { "name" }, paramsKey { "params" }, resultIdKey { "resultId" };
+const juce::String nativeCallId { "__juce__invoke" };
 } // namespace
 
-juce::String readablePageMessage (const juce::String& json)
+PageMessage readablePageMessage (const juce::String& json, const std::set<juce::String>& functions)
 {
     if (quv::jsonNestsTooDeep (json, maxPageMessageDepth))
         return {};
-    return withReadableStrings (json);
+
+    // Read with JUCE's own parser, so that the checks see what JUCE's handling will see: an
+    // event's eventId and payload, and a call's name, params and resultId.
+    auto readable = withReadableStrings (json);
+    const auto message = juce::JSON::fromString (readable);
+    const auto* event = message.getDynamicObject();
+    if (event == nullptr)
+        return {};
+
+    const auto& eventId = event->getProperty (eventIdKey);
+    if (! eventId.isString() || eventId.toString().isEmpty() || ! event->hasProperty (payloadKey))
+        return {};
+    if (eventId.toString() != nativeCallId)
+        return { std::move (readable), {} };
+
+    const auto* call = event->getProperty (payloadKey).getDynamicObject();
+    if (call == nullptr)
+        return {};
+
+    const auto& name = call->getProperty (nameKey);
+    const auto& resultId = call->getProperty (resultIdKey);
+    if (! isWholeNumber (resultId))
+        return {};
+    if (name.isString() && functions.count (name.toString()) != 0 && call->getProperty (paramsKey).isArray())
+        return { std::move (readable), {} };
+    return { {}, (juce::int64) resultId };
 }
 } // namespace velmo
