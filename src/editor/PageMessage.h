@@ -21,7 +21,8 @@ struct PageMessage
     std::optional<juce::int64> refusedCall;
 };
 
-// Reads a message from the page, in one pass over its text:
+// Reads a message from the page, in time linear in its length (one pass over the text, then one
+// parse of it):
 // - too deep a message (more than maxPageMessageDepth levels) is dropped; only a foreign script
 //   could send that;
 // - a string that JUCE's parser cannot read, one holding U+0000 or half a surrogate pair (\u
