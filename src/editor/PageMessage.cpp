@@ -130,6 +130,10 @@ PageMessage readablePageMessage (const juce::String& json, const std::set<juce::
 {
     if (quv::jsonNestsTooDeep (json, maxPageMessageDepth))
         return {};
+    // JUCE's parser reads a number's first digit after a minus sign without looking for the text's
+    // end, so a text that ends in one would be read past its end.
+    if (json.trimEnd().endsWithChar ('-'))
+        return {};
 
     // Read with JUCE's own parser, so that the checks see what JUCE's handling will see: an
     // event's eventId and payload, and a call's name, params and resultId.

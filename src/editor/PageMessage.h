@@ -24,7 +24,8 @@ struct PageMessage
 // Reads a message from the page, in time linear in its length (one pass over the text, then one
 // parse of it):
 // - too deep a message (more than maxPageMessageDepth levels) is dropped; only a foreign script
-//   could send that;
+//   could send that; so is a text that ends in a minus sign, which JUCE's parser would read on
+//   past its end;
 // - a string that JUCE's parser cannot read, one holding U+0000 or half a surrogate pair (\u
 //   escapes that JSON.stringify writes), becomes null: the parser would drop the whole message,
 //   and a native call would never be answered; with null in the text's place every native

@@ -135,6 +135,8 @@ const Shape shapes[] = {
     { "an array", R"([{"eventId":"__juce__invoke","payload":{"name":"quv_undo","params":null,"resultId":1}}])", Shape::dropped },
     { "a text", R"("__juce__invoke")", Shape::dropped },
     { "no JSON", R"({"eventId":"__juce__invoke","payload":)", Shape::dropped },
+    { "a text ending in a minus sign", R"({"eventId":"e","payload":-)", Shape::dropped },
+    { "a minus sign and blanks at the end", "[- \n", Shape::dropped },
 };
 
 TEST (PageMessageTest, ShapesJuceCannotTakeAreDroppedAndCallsRefused)
