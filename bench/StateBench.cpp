@@ -9,6 +9,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <iterator>
+
 namespace
 {
 struct StateRig
@@ -54,6 +56,37 @@ void restoreState (benchmark::State& state)
         rig.processor->setStateInformation (block.getData(), (int) block.getSize());
 }
 
+// The most costly blocks of the largest size, each restored over the rig's own state, and the
+// save that follows one that restores.
+void restoreWorstBlock (benchmark::State& state)
+{
+    StateRig rig;
+    const auto& worst = stateblocks::worstBlocks[state.range (0)];
+    juce::MemoryBlock own;
+    rig.processor->getStateInformation (own);
+    const auto block = stateblocks::block (worst.text (stateblocks::textOf (own)));
+    for (auto _ : state)
+        rig.processor->setStateInformation (block.getData(), (int) block.getSize());
+    state.SetLabel (worst.what);
+}
+
+void saveAfterWorstBlock (benchmark::State& state)
+{
+    StateRig rig;
+    const auto& worst = stateblocks::worstBlocks[state.range (0)];
+    juce::MemoryBlock block;
+    rig.processor->getStateInformation (block);
+    block = stateblocks::block (worst.text (stateblocks::textOf (block)));
+    rig.processor->setStateInformation (block.getData(), (int) block.getSize());
+    for (auto _ : state)
+    {
+        rig.processor->getStateInformation (block);
+        benchmark::DoNotOptimize (block.getData());
+    }
+    state.counters["bytes"] = (double) block.getSize();
+    state.SetLabel (worst.what);
+}
+
 void refuseNestedBlock (benchmark::State& state)
 {
     StateRig rig;
@@ -68,3 +101,5 @@ void refuseNestedBlock (benchmark::State& state)
 BENCHMARK (saveState)->Unit (benchmark::kMicrosecond);
 BENCHMARK (restoreState)->Unit (benchmark::kMicrosecond);
 BENCHMARK (refuseNestedBlock)->Unit (benchmark::kMicrosecond);
+BENCHMARK (restoreWorstBlock)->DenseRange (0, (int) std::size (stateblocks::worstBlocks) - 1)->Unit (benchmark::kMicrosecond);
+BENCHMARK (saveAfterWorstBlock)->DenseRange (0, (int) std::size (stateblocks::worstBlocks) - 1)->Unit (benchmark::kMicrosecond);
