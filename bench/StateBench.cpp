@@ -1,7 +1,8 @@
 // The saved state on the real processor, with four patches installed and loaded, both A/B slots
 // filled and a factory preset current. Saving under 1 ms, its block at most 16 KiB (the "bytes"
 // counter); restoring that block, the patches already loaded, under 2 ms; refusing a 1 MiB block
-// of nested elements under 5 ms.
+// of nested elements under 5 ms; restoring or refusing each of the most costly 1 MiB blocks, and
+// saving after one that restores, under 150 ms.
 #include "kit/SoundFixtures.h"
 #include "patches/PatchFixtures.h"
 #include "plugin/PluginProcessor.h"
