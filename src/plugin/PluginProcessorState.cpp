@@ -40,7 +40,7 @@ struct RestoredState
 // a block can set to gigabytes or to a size no allocation meets; here every attribute stays the
 // text it is and is saved as it came. JUCE finds attribute i by walking the i before it, so each
 // is read as the first and then removed: every attribute is visited once. The reader has already
-// refused documents nested deeper than 32 levels or with more than 256 attributes on an element.
+// refused documents nested too deep or with more attributes on an element than quv::maxXmlAttributes.
 juce::ValueTree treeFrom (juce::XmlElement& xml)
 {
     juce::ValueTree tree (xml.getTagName());
