@@ -135,14 +135,15 @@ TEST_F (DisplayViewTest, LayerViewDrawsTheRealOutline)
                "0 s,1 s,2 s,3 s,4.00 s");
     EXPECT_EQ (page ("[...document.querySelectorAll ('#vlab span')].map ((s) => s.textContent).join (',')").toString(), "start,loop");
 
-    // The caption: the product line, then at least 16 pixels, then the reading cut with an ellipsis.
+    // The caption: the product line, then at least 16 pixels, then the reading cut with the look's
+    // ellipsis.
     const auto caption = json (R"js((() => {
         const [line, reading] = [document.getElementById ("cap").firstElementChild, document.getElementById ("capr")];
         return { gap: reading.getBoundingClientRect().left - line.getBoundingClientRect().right,
-                 cut: reading.scrollWidth > reading.clientWidth, ellipsis: getComputedStyle (reading).textOverflow };
+                 ellipsis: reading.classList.contains ("quv-cut") };
     })())js");
     EXPECT_GE ((double) caption["gap"], 16.0);
-    EXPECT_EQ (caption["ellipsis"].toString(), "ellipsis");
+    EXPECT_TRUE ((bool) caption["ellipsis"]);
 
     // The waveform: signal columns 2 pixels wide every 3 pixels across the whole plot.
     EXPECT_TRUE ((bool) page ("__d.cells (0, 584).seen[__d.theme[1]] === true"));

@@ -43,6 +43,22 @@ juce::Image grabWindow (juce::Component& component)
     return grabScreen (component.getScreenBounds());
 }
 
+std::vector<std::pair<int, int>> inkRuns (const juce::Image& image, juce::Rectangle<int> area, juce::Colour ground)
+{
+    std::vector<std::pair<int, int>> runs;
+    for (int x = area.getX(); x < area.getRight(); ++x)
+    {
+        bool inked = false;
+        for (int y = area.getY(); y < area.getBottom() && ! inked; ++y)
+            inked = image.getPixelAt (x, y) != ground;
+        if (inked && ! runs.empty() && runs.back().second == x - 1)
+            runs.back().second = x;
+        else if (inked)
+            runs.emplace_back (x, x);
+    }
+    return runs;
+}
+
 juce::File saveArtefact (const juce::Image& image, const juce::String& name)
 {
     const juce::File folder (VELMO_TEST_ARTEFACTS);

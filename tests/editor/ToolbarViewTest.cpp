@@ -315,10 +315,10 @@ TEST_F (ToolbarViewTest, PresetNamesShowAsSavedAndALongOneStaysInsideItsBox)
         page ("__b.key (window, 'Escape'); 0");
     }
     const auto box = json ("(() => { const n = document.querySelector ('.quv-preset-name');"
-                           " return JSON.stringify ([__b.kit ('presets').offsetWidth, n.scrollWidth > n.clientWidth, getComputedStyle (n).textOverflow]); })()");
+                           " return JSON.stringify ([__b.kit ('presets').offsetWidth, n.scrollWidth > n.clientWidth, n.querySelector ('.quv-ellipsis') !== null]); })()");
     EXPECT_EQ ((int) box[0], 164);
     EXPECT_TRUE ((bool) box[1]) << "the long name is cut";
-    EXPECT_EQ (box[2].toString(), "ellipsis");
+    EXPECT_TRUE ((bool) box[2]) << "it ends in the look's ellipsis";
     EXPECT_TRUE (window->waitForDrawing());
     fixtures::saveArtefact (fixtures::grabWindow (window->editor()), "toolbar-long-name");
 }

@@ -7,6 +7,7 @@
 import { part } from "./controlParts.mjs";
 import { lookButton } from "../look/lookButton.mjs";
 import { activeFrame, chevron } from "../look/menuMarks.mjs";
+import { cutText } from "../look/ellipsis.mjs";
 import { newButton } from "./newButton.mjs";
 import { isPickable, moveActive, neighbour, placeList } from "./menuRules.mjs";
 import { touchMenu } from "./touch.mjs";
@@ -101,10 +102,10 @@ export function menu(element, options = {}) {
     // First, so that the label and the reason stay the row's last parts.
     if (index === active)
       line.append(activeMark);
-    part(line, "span", "quv-menu-label").textContent = item.label;
+    cutText(part(line, "span", "quv-menu-label"), item.label);
     if (item.reason) {
       const reason = part(line, "span", "quv-menu-reason");
-      reason.textContent = item.reason;
+      cutText(reason, item.reason);
       reason.classList.toggle("quv-failed", Boolean(item.failed));
     }
     Object.assign(line.dataset, item.data);
@@ -175,7 +176,7 @@ export function menu(element, options = {}) {
   const showBox = () => {
     const at = currentIndex();
     if (shown)
-      shown.textContent = at >= 0 ? items[at].label : placeholder;
+      cutText(shown, at >= 0 ? items[at].label : placeholder);
     if (step === true) {
       prev.disabled = neighbour(items, at, -1) < 0;
       next.disabled = neighbour(items, at, 1) < 0;
