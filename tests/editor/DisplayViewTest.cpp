@@ -155,6 +155,21 @@ TEST_F (DisplayViewTest, LayerViewDrawsTheRealOutline)
         EXPECT_TRUE (page ("__d.reading()").toString().startsWith ("layer a" + dot + name)) << payload;
     }
 }
+// The loop's label stands on a ground of its own over the loop's checker and the waveform: the
+// canvas under its text holds only plugin-screen at 100 and 200 %. Screenshots:
+// "display-loop-label-<zoom>".
+TEST_F (DisplayViewTest, LoopLabelStandsOnAGroundOfItsOwn)
+{
+    for (const int zoom : { 100, 200 })
+    {
+        SCOPED_TRACE (zoom);
+        ASSERT_TRUE (zoomTo (zoom));
+        redraw();
+        EXPECT_EQ (fixtures::coloursUnderLabel (*window, "loop").toString(), page ("__d.theme[0]").toString());
+        fixtures::saveArtefact (fixtures::grabWindow (window->editor()), "display-loop-label-" + juce::String (zoom));
+    }
+}
+
 // Patches of 0.5, 12.9 and 129 s: the last tick that would come within a blank of the length's
 // text is left out, and no two texts of the view come that close, at 100 and 200 %. Screenshots
 // of the 129-second one.
