@@ -636,31 +636,56 @@ TEST_F (ToolbarViewTest, PresetListIsWholeRowsInTheLooksColoursAtEveryZoom)
 }
 
 // A preset folder that can't be made is named in the failure, in the words of the dialog's other
-// messages, its path broken inside the dialog (screenshots "toolbar-save-folder-<zoom>"); a new
-// save clears the last failure as it goes.
-TEST_F (ToolbarViewTest, SaveDialogClearsTheLastFailureAsANewSaveGoes)
+// messages, its path broken inside the dialog after its separators (the test's home folder has a
+// name longer than a line, which breaks at its own hyphens); screenshots
+// "toolbar-save-folder-<zoom>". The dialog keeps its height as failures come and clear: a failure
+// of two lines takes the room it keeps, and a new save clears the last failure as it goes without
+// the dialog shrinking.
+TEST_F (ToolbarViewTest, SaveDialogsFailuresBreakAtSeparatorsAndComeAndGoWithoutAJump)
 {
     const auto folder = processor->kit.manager.userDirectory();
     ASSERT_TRUE (folder.getParentDirectory().createDirectory());
     ASSERT_TRUE (folder.replaceWithText ("a file where the preset folder should be"));
     const auto failure = "Couldn't create the preset folder " + folder.getFullPathName();
+    const juce::String height = "document.querySelector ('.quv-dialog').getBoundingClientRect().height";
     for (const int zoom : { 200, 100 })
     {
         SCOPED_TRACE (zoom);
         ASSERT_TRUE (window->zoomTo (zoom));
-        page ("__b.key (__b.kit ('save-name'), 'Escape'); __b.kit ('save').click(); __b.kit ('save-name').value = 'Pad'; __b.kit ('save-ok').click(); 0");
+        const auto opened = (double) page ("__b.key (__b.kit ('save-name'), 'Escape'); __b.kit ('save').click();"
+                                           "__b.kit ('save-name').value = '.pad'; __b.kit ('save-ok').click(); " + height);
+        ASSERT_TRUE (barShows ([&] (const juce::var& bar) { return bar["problem"].toString().startsWith ("Preset names can't"); }));
+        EXPECT_EQ ((double) page (height), opened) << "the dialog grew as a failure came";
+
+        page ("__b.kit ('save-name').value = 'Pad'; __b.kit ('save-ok').click(); 0");
         ASSERT_TRUE (barShows ([&] (const juce::var& bar) { return bar["problem"] == failure; }));
+        // The last character of every line but the last: where the line broke (a character's box
+        // at the start of a line may reach back to the end of the line before: its bottom tells).
         const auto line = json ("(() => { const e = document.querySelector ('.quv-dialog-error'), d = document.querySelector ('.quv-dialog');"
-                                " return JSON.stringify ([e.scrollWidth - e.clientWidth, d.getBoundingClientRect().right - e.getBoundingClientRect().right]); })()");
+                                " const range = document.createRange(), walk = document.createTreeWalker (e, NodeFilter.SHOW_TEXT);"
+                                " let ends = '', last = null;"
+                                " for (let node; (node = walk.nextNode());)"
+                                "   for (let i = 0; i < node.data.length; ++i) {"
+                                "     range.setStart (node, i); range.setEnd (node, i + 1);"
+                                "     const bottom = range.getBoundingClientRect().bottom;"
+                                "     if (last && bottom > last.bottom + 1) ends += last.char;"
+                                "     last = { bottom, char: node.data[i] };"
+                                "   }"
+                                " return JSON.stringify ([e.scrollWidth - e.clientWidth, d.getBoundingClientRect().right - e.getBoundingClientRect().right, ends]); })()");
         EXPECT_EQ ((int) line[0], 0) << "the path runs out of its line";
         EXPECT_GT ((double) line[1], 0.0);
+        EXPECT_GE (line[2].toString().length(), 3) << "the failure breaks into lines";
+        EXPECT_TRUE (line[2].toString().containsOnly ("/ -")) << "lines end in \"" << line[2].toString() << "\"";
         ASSERT_TRUE (window->waitForDrawing());
         fixtures::saveArtefact (fixtures::grabWindow (window->editor()), "toolbar-save-folder-" + juce::String (zoom));
     }
 
+    const auto failed = (double) page (height);
     ASSERT_TRUE (folder.deleteFile());
-    EXPECT_EQ (page ("__b.kit ('save-ok').click(); __b.shown ('.quv-dialog-error') ? 'shown' : 'cleared'").toString(), "cleared")
-        << "the failure stood while the new save waited for its answer";
+    const auto cleared = json ("(() => { __b.kit ('save-ok').click();"
+                               " return JSON.stringify ([__b.shown ('.quv-dialog-error'), " + height + "]); })()");
+    EXPECT_FALSE ((bool) cleared[0]) << "the failure stood while the new save waited for its answer";
+    EXPECT_EQ ((double) cleared[1], failed) << "the dialog shrank as the failure cleared";
     EXPECT_TRUE (barShows ([] (const juce::var& bar) { return bar["preset"] == "Pad" && ! (bool) bar["dialog"]; }));
 }
 } // namespace
