@@ -1,6 +1,9 @@
 #include "Screenshot.h"
 
+#include <algorithm>
+
 // After JUCE: Xlib's macros (None, Bool, Status) would otherwise reach JUCE's headers.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -36,6 +39,42 @@ juce::Image grabScreen (juce::Rectangle<int> area)
 
     XCloseDisplay (display);
     return image;
+}
+
+bool tooltipShown()
+{
+    auto* display = XOpenDisplay (nullptr);
+    if (display == nullptr)
+        return false;
+
+    // A top-level window that is mapped and says it is a tooltip (as GTK's do).
+    const auto typeProperty = XInternAtom (display, "_NET_WM_WINDOW_TYPE", False);
+    const auto tooltipType = XInternAtom (display, "_NET_WM_WINDOW_TYPE_TOOLTIP", False);
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    bool shown = false;
+    XQueryTree (display, DefaultRootWindow (display), &root, &parent, &children, &count);
+    for (unsigned int i = 0; i < count && ! shown; ++i)
+    {
+        XWindowAttributes attributes {};
+        if (XGetWindowAttributes (display, children[i], &attributes) == 0 || attributes.map_state != IsViewable)
+            continue;
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty (display, children[i], typeProperty, 0, 16, False, XA_ATOM, &type, &format, &items, &after, &data) == Success
+            && data != nullptr)
+        {
+            const auto* atoms = reinterpret_cast<const Atom*> (data);
+            shown = std::find (atoms, atoms + items, tooltipType) != atoms + items;
+            XFree (data);
+        }
+    }
+    if (children != nullptr)
+        XFree (children);
+    XCloseDisplay (display);
+    return shown;
 }
 
 juce::Image grabWindow (juce::Component& component)

@@ -14,6 +14,9 @@ juce::Image grabScreen (juce::Rectangle<int> area);
 // The component's window as it shows on the screen.
 juce::Image grabWindow (juce::Component& component);
 
+// Whether a tooltip window of any program shows on the screen.
+bool tooltipShown();
+
 // The columns of an area of the image that hold anything but the ground colour, as runs of
 // [first, last] column.
 std::vector<std::pair<int, int>> inkRuns (const juce::Image& image, juce::Rectangle<int> area, juce::Colour ground);

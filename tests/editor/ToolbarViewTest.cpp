@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 // The kit's toolbar, drawn menus, save dialog and toast in the real editor's web view, with the
 // real kit behind them and the test run's own (empty) user preset folder. The page is driven
@@ -81,6 +82,20 @@ protected:
     }
 
     static juce::var json (const juce::String& script) { return juce::JSON::parse (page (script).toString()); }
+
+    // Real input from the X server, which hands it on to the web view's process in its own time.
+    static inline const juce::File xdotool { "/usr/bin/xdotool" };
+
+    // Runs one xdotool command, given as its words (a typed text holds blanks), to its end.
+    static void runXdotool (juce::StringArray arguments)
+    {
+        arguments.insert (0, xdotool.getFullPathName());
+        juce::ChildProcess child;
+        ASSERT_TRUE (child.start (arguments));
+        ASSERT_TRUE (fixtures::pumpUntil ([&] { return ! child.isRunning(); }));
+        EXPECT_EQ (child.getExitCode(), 0u) << arguments.joinIntoString (" ");
+    }
+
     static juce::var bar() { return json ("__b.bar()"); }
 
     // Waits until what the toolbar shows passes the check.
@@ -495,17 +510,8 @@ TEST_F (ToolbarViewTest, DropdownListsTheDivisionsAndAPickIsOneUndoStep)
 // process, which takes them in its own time: each step waits until the field shows it.
 TEST_F (ToolbarViewTest, RealKeysTypeANameAndControlZStaysInTheField)
 {
-    const auto xdotool = juce::File ("/usr/bin/xdotool");
     if (! xdotool.existsAsFile())
         GTEST_SKIP() << "xdotool (a Debian package) is not installed";
-    // The words of one xdotool command, as separate arguments (a typed text holds blanks).
-    const auto run = [&] (juce::StringArray arguments) {
-        arguments.insert (0, xdotool.getFullPathName());
-        juce::ChildProcess child;
-        ASSERT_TRUE (child.start (arguments));
-        ASSERT_TRUE (fixtures::pumpUntil ([&] { return ! child.isRunning(); }));
-        EXPECT_EQ (child.getExitCode(), 0u) << arguments.joinIntoString (" ");
-    };
     const auto field = [&] { return window->evaluate ("__b.kit ('save-name').value").toString(); };
     const auto fieldShows = [&] (const juce::String& text) { return fixtures::pumpUntil ([&] { return field() == text; }); };
 
@@ -519,23 +525,23 @@ TEST_F (ToolbarViewTest, RealKeysTypeANameAndControlZStaysInTheField)
                               " return JSON.stringify ([Math.round (f.left + f.width / 2), Math.round (f.top + f.height / 2)]); })()");
     ASSERT_EQ (centre.size(), 2);
     const auto at = window->editor().getScreenPosition() + juce::Point<int> (centre[0], centre[1]);
-    run ({ "mousemove", juce::String (at.x), juce::String (at.y), "click", "1" });
+    runXdotool ({ "mousemove", juce::String (at.x), juce::String (at.y), "click", "1" });
     ASSERT_TRUE (fixtures::pumpUntil ([&] { return (bool) window->evaluate ("document.activeElement === __b.kit ('save-name')"); }))
         << "the click never reached the field";
-    run ({ "key", "ctrl+a", "BackSpace" });
+    runXdotool ({ "key", "ctrl+a", "BackSpace" });
     ASSERT_TRUE (fieldShows (""));
-    run ({ "type", "--delay", "20", "Night Keys" });
+    runXdotool ({ "type", "--delay", "20", "Night Keys" });
     EXPECT_TRUE (fieldShows ("Night Keys")) << field();
     const auto onSecond = parameter ("cutoff").getValue();
-    run ({ "key", "ctrl+z" });
+    runXdotool ({ "key", "ctrl+z" });
     // The keys come in order: once the field is empty again, Control-Z has been handled.
-    run ({ "key", "ctrl+a", "BackSpace" });
+    runXdotool ({ "key", "ctrl+a", "BackSpace" });
     ASSERT_TRUE (fieldShows (""));
     EXPECT_TRUE (processor->kit.history.canUndo()) << "Control-Z in the field undid a preset step";
     EXPECT_EQ (parameter ("cutoff").getValue(), onSecond);
-    run ({ "type", "--delay", "20", "Night Keys" });
+    runXdotool ({ "type", "--delay", "20", "Night Keys" });
     ASSERT_TRUE (fieldShows ("Night Keys")) << field();
-    run ({ "key", "Return" });
+    runXdotool ({ "key", "Return" });
     EXPECT_TRUE (barShows ([] (const juce::var& bar) { return bar["preset"] == "Night Keys" && ! (bool) bar["dialog"]; }));
     EXPECT_TRUE (processor->kit.manager.userFile ("Night Keys").existsAsFile());
 }
@@ -543,6 +549,49 @@ TEST_F (ToolbarViewTest, RealKeysTypeANameAndControlZStaysInTheField)
 
 namespace
 {
+// The platform's tooltip of a box never lies over its open list: the zoom box's tooltip shows
+// while the pointer rests on it; once a click has opened its list, the pointer moving on the box
+// brings none for 1.5 s, three times the platform's delay; closed again, the tooltip comes back.
+// Real pointer input from the X server at 100 and 200 %; screenshots "toolbar-zoom-list-<zoom>".
+TEST_F (ToolbarViewTest, NoTooltipOverAnOpenList)
+{
+    if (! xdotool.existsAsFile())
+        GTEST_SKIP() << "xdotool (a Debian package) is not installed";
+    for (const int zoom : { 100, 200 })
+    {
+        SCOPED_TRACE (zoom);
+        ASSERT_TRUE (window->zoomTo (zoom));
+        const auto centre = json ("(() => { const b = document.querySelector ('.quv-zoom-box').getBoundingClientRect();"
+                                  " return JSON.stringify ([Math.round (b.left + b.width / 2), Math.round (b.top + b.height / 2)]); })()");
+        const auto at = window->editor().getScreenPosition() + juce::Point<int> (centre[0], centre[1]);
+        const auto [x, y] = std::pair (juce::String (at.x), juce::String (at.y));
+        runXdotool ({ "mousemove", x, juce::String (at.y + 200) });
+        ASSERT_TRUE (fixtures::pumpUntil ([] { return ! fixtures::tooltipShown(); }));
+        runXdotool ({ "mousemove", x, y });
+        ASSERT_TRUE (fixtures::pumpUntil (fixtures::tooltipShown)) << "the box's tooltip never showed";
+
+        runXdotool ({ "click", "1" });
+        ASSERT_TRUE (fixtures::pumpUntil ([] { return (bool) bar()["open"]; }));
+        runXdotool ({ "mousemove_relative", "1", "1" });
+        bool seen = false;
+        const auto until = juce::Time::getMillisecondCounter() + 1500;
+        while (juce::Time::getMillisecondCounter() < until && ! seen)
+        {
+            fixtures::pumpFor (50);
+            seen = fixtures::tooltipShown();
+        }
+        EXPECT_FALSE (seen) << "a tooltip over the open list";
+        ASSERT_TRUE (window->waitForDrawing());
+        fixtures::saveArtefact (fixtures::grabWindow (window->editor()), "toolbar-zoom-list-" + juce::String (zoom));
+
+        runXdotool ({ "click", "1" });
+        ASSERT_TRUE (fixtures::pumpUntil ([] { return ! (bool) bar()["open"]; }));
+        runXdotool ({ "mousemove_relative", "--", "-1", "-1" });
+        EXPECT_TRUE (fixtures::pumpUntil (fixtures::tooltipShown)) << "the box's tooltip never came back";
+        runXdotool ({ "mousemove", x, juce::String (at.y + 200) });
+    }
+}
+
 const auto ink = juce::Colours::black;
 const auto panelColour = juce::Colour (0xffeeefe8);
 const auto screenColour = juce::Colour (0xff1e0a2e);
