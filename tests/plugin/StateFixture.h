@@ -39,17 +39,17 @@ inline void onSmallStack (const std::function<void()>& work)
     struct Job
     {
         const std::function<void()>& work;
-        juce::WaitableEvent done;
-    } job { work, {} };
+        juce::WaitableEvent done {};
+    } job { work };
 
     pthread_attr_t attributes;
     pthread_attr_init (&attributes);
     pthread_attr_setstacksize (&attributes, 512 * 1024);
     pthread_t thread;
     const auto run = [] (void* running) -> void* {
-        auto& job = *static_cast<Job*> (running);
-        job.work();
-        job.done.signal();
+        auto& started = *static_cast<Job*> (running);
+        started.work();
+        started.done.signal();
         return nullptr;
     };
     const bool started = pthread_create (&thread, &attributes, run, &job) == 0;

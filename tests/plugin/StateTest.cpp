@@ -207,7 +207,9 @@ TEST_F (State, OfTwoChildrenOfAKindTheFirstCountsAndOnlyOneIsSavedAgain)
         const auto key = child->getTagName() + " " + child->getStringAttribute ("id");
         ++counts[key];
         if (key == "PARAM cutoff")
+        {
             EXPECT_NEAR (child->getDoubleAttribute ("value"), 700.0, 0.5);
+        }
     }
     EXPECT_EQ (counts["PARAM cutoff"], 1);
     EXPECT_EQ (counts["QuvKit "], 1);
@@ -366,7 +368,9 @@ TEST_F (BadBlocks, TheMostCostlyBlocksAreRefusedOrRestoredWhole)
         const auto text = worst.text (good);
         check ({ worst.what, block (text), worst.restores ? stateblocks::BadBlock::applied : stateblocks::BadBlock::ignored });
         if (worst.restores)
+        {
             EXPECT_EQ (rootChildren (textOf (saved())), rootChildren (text)) << worst.what;
+        }
     }
 }
 
