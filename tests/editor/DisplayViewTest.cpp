@@ -252,6 +252,8 @@ TEST_F (DisplayViewTest, RebuiltOutlineComesBackAfterALoopDrag)
     const auto ended = juce::Time::getMillisecondCounterHiRes();
     page ("__d.drag ([228, 115], [199, 115])");
     EXPECT_NEAR (plain ("loop_end_a"), 40.0f - 29.0f / 584.0f * 100.0f, 1e-3f);
+    // The caption is written as the drawing after the drag is made.
+    redraw();
     EXPECT_TRUE (page ("__d.reading()").toString().contains ("loop 0.80 - 1.40 s" + dot + "xfade 30 ms"));
     const auto loopEnd = std::round (plain ("loop_end_a") / 100.0 * 192000.0);
     ASSERT_TRUE (pumpUntil ([&] { return (double) window->evaluate ("__d.heard[0].loopEnd") == loopEnd; }));
