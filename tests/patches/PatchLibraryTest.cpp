@@ -306,3 +306,26 @@ TEST (PatchLibrary, AStopRequestEndsTheReadOrTheDecodingAtOnce)
         EXPECT_EQ (asked, stopAt);
     }
 }
+
+TEST (PatchLibrary, AStopRequestEndsTheScanAtOnce)
+{
+    TempFolder folder;
+    for (const char* name : { "a", "b", "c" })
+        ASSERT_TRUE (writeSimplePatch (folder / name));
+
+    velmo::PatchLibrary library (folder.get());
+    int asks = 0;
+    ASSERT_TRUE (library.scan ([&] { return ++asks, false; }));
+    ASSERT_EQ (library.entries.size(), 3u);
+    ASSERT_GE (asks, 6); // each patch folder, and each file in it
+
+    // A stop at any one of those asks: no entries, and nothing more is listed after it.
+    for (int stopAt = 1; stopAt <= asks; ++stopAt)
+    {
+        SCOPED_TRACE (stopAt);
+        int asked = 0;
+        EXPECT_FALSE (library.scan ([&] { return ++asked >= stopAt; }));
+        EXPECT_TRUE (library.entries.empty());
+        EXPECT_EQ (asked, stopAt);
+    }
+}
