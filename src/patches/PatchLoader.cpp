@@ -283,8 +283,11 @@ std::unique_ptr<Sample> PatchLoader::buildFor (int layer, int slot, const PatchS
         return {};
     sample->slot = slot;
     sample->layer = layer;
-    if (const double rate = outputRate; rate > 0.0)
-        prepareStretchKernels (*sample, rate);
+    if (const double rate = outputRate; rate > 0.0 && ! prepareStretchKernels (*sample, rate, &stopping))
+    {
+        error = "stopped";
+        return {};
+    }
     return sample;
 }
 

@@ -285,7 +285,7 @@ TEST (PatchLibrary, LoadsTheSlotsPatch)
 
 TEST (PatchLibrary, AStopRequestEndsTheReadOrTheDecodingAtOnce)
 {
-    // 1.5 Mi frames of 16-bit mono: three pieces of reading and two of decoding.
+    // 1.5 Mi frames of 16-bit mono: three pieces of reading and 24 of decoding.
     TempFolder folder;
     ASSERT_TRUE (velmo::tools::writePatch (folder / "long", fixtures::tone (1, 1572864, 48000.0, 16), juce::String ("{}")));
     const auto library = scanned (folder.get());
