@@ -7,6 +7,7 @@
 
 #include <ctime>
 #include <fstream>
+#include <future>
 #include <malloc.h>
 #include <pthread.h>
 #include <sched.h>
@@ -89,7 +90,8 @@ protected:
     // In a child process: the loader's thread starts its first pass on the one processor the
     // process may use, beside a thread that keeps it busy; once the loader has worked for a
     // millisecond, it gets only what that processor has left over (SCHED_IDLE), as on a machine
-    // that other programs keep busy, and the instance is deleted. Answers 0 once shutdown returned.
+    // that other programs keep busy, and the instance is deleted. Answers 0 once shutdown returned,
+    // within the bound for a lost event.
     int shutDownStarved()
     {
         cpu_set_t one;
@@ -113,10 +115,16 @@ protected:
         const sched_param lowest {};
         pthread_setschedparam (thread, SCHED_IDLE, &lowest);
 
-        l.shutdown();
+        // Shut down on a thread of its own, so that a thread that never ends fails the test once
+        // the bound has passed instead of holding it.
+        const auto stopped = std::make_shared<std::promise<void>>();
+        auto ended = stopped->get_future();
+        std::thread ([&l, stopped] { l.shutdown(); stopped->set_value(); }).detach();
+        const bool returned = ended.wait_for (std::chrono::milliseconds (waits::eventMs)) == std::future_status::ready;
+
         done = true;
         busy.join();
-        return working ? 0 : 1;
+        return working && returned ? 0 : 1;
     }
 
     fixtures::TempFolder folder;
