@@ -18,7 +18,8 @@ constexpr int outlineBins = 1024;
 constexpr int64_t fillPiece = 16384;
 
 bool cancelled (const std::atomic<bool>* cancel) noexcept
-{ return cancel != nullptr && cancel->load (std::memory_order_relaxed);
+{
+    return cancel != nullptr && cancel->load (std::memory_order_relaxed);
 }
 
 // Runs work (from, to) over [begin, end) in pieces of at most `piece`, in order, reading the
