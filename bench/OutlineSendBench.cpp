@@ -27,7 +27,7 @@ static void BM_OutlineSend (benchmark::State& state)
     velmo::tools::writePatch (folder.getChildFile ("Slow Pad"), audio, velmo::PatchInfo {});
     {
         PluginProcessor processor { folder };
-        processor.patchLoader.stopThread (10000);
+        processor.patchLoader.stopThread (-1);
         processor.patchLoader.loadNow();
         fixtures::EditorWindow window (processor);
         if (! window.waitForPage())

@@ -41,7 +41,7 @@ void BM_WindowEvents256Patches (benchmark::State& state)
 {
     const PatchFolder patches (256);
     PluginProcessor processor (patches.folder);
-    processor.patchLoader.stopThread (10000); // nothing may change between runs
+    processor.patchLoader.stopThread (-1); // nothing may change between runs
     processor.patchLoader.loadNow();
 
     velmo::window::WindowEvents events;
@@ -61,7 +61,7 @@ void BM_OutlinePayload (benchmark::State& state)
 {
     const PatchFolder patches (2);
     PluginProcessor processor (patches.folder);
-    processor.patchLoader.stopThread (10000);
+    processor.patchLoader.stopThread (-1);
     processor.patchLoader.loadNow();
     const auto copy = processor.patchLoader.getOutline (0);
 

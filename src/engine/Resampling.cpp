@@ -194,7 +194,7 @@ StretchKernel makeKernel (double factor, int taps)
 }
 } // namespace
 
-void prepareStretchKernels (Sample& sample, double outputRate)
+bool prepareStretchKernels (Sample& sample, double outputRate, const std::atomic<bool>* cancel)
 {
     std::vector<StretchKernel> made;
 
@@ -220,12 +220,18 @@ void prepareStretchKernels (Sample& sample, double outputRate)
             const int taps = resampling::tapsForStep (r);
             const bool known = std::any_of (made.begin(), made.end(), [&] (const StretchKernel& k)
                                             { return k.taps == taps && std::abs (k.factor - r) <= 1.0e-9 * r; });
-            if (! known)
-                made.push_back (makeKernel (r, taps));
+            if (known)
+                continue;
+
+            if (cancel != nullptr && cancel->load (std::memory_order_relaxed))
+                return false;
+
+            made.push_back (makeKernel (r, taps));
         }
     }
 
     sample.kernels.outputRate = outputRate;
     sample.kernels.entries = std::move (made);
+    return true;
 }
 } // namespace velmo

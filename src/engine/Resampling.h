@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 
 namespace velmo
 {
@@ -71,6 +72,7 @@ void stretchedCoefficients (double factor, int taps, double fraction, float* out
 // Replaces the sample's stretch kernels by the set for `outputRate`: one kernel per semitone
 // class whose reading factor falls within (1, 2], rows padded to rowLength (taps). Called off
 // the audio thread: by the patch loader before it publishes a sample, and while no block renders
-// for a new output rate.
-void prepareStretchKernels (Sample& sample, double outputRate);
+// for a new output rate. `cancel` (may be null) is read before each kernel is made; once it is
+// set the preparation stops, leaves the sample's kernels as they were and returns false.
+bool prepareStretchKernels (Sample& sample, double outputRate, const std::atomic<bool>* cancel = nullptr);
 } // namespace velmo

@@ -14,6 +14,30 @@ constexpr int64_t maxFrames = int64_t (1) << 29;
 constexpr int64_t maxLevelLength = (int64_t (1) << 30) - Sample::levelPads[0];
 constexpr int outlineBins = 1024;
 
+// Frames of level 0 copied, crossfaded or repeated between two reads of the cancel flag.
+constexpr int64_t fillPiece = 16384;
+
+bool cancelled (const std::atomic<bool>* cancel) noexcept
+{
+    return cancel != nullptr && cancel->load (std::memory_order_relaxed);
+}
+
+// Runs work (from, to) over [begin, end) in pieces of at most `piece`, in order, reading the
+// cancel flag before each: a stop request waits for one piece at most. False once it is set.
+template <typename Work>
+bool inPieces (int64_t begin, int64_t end, int64_t piece, const std::atomic<bool>* cancel, Work&& work)
+{
+    for (int64_t from = begin; from < end; from += piece)
+    {
+        if (cancelled (cancel))
+            return false;
+
+        work (from, std::min (end, from + piece));
+    }
+
+    return true;
+}
+
 float finite (float x) noexcept
 {
     return std::isfinite (x) ? x : 0.0f;
@@ -66,34 +90,52 @@ std::array<int64_t, Sample::numLevels> levelLengths (int64_t e)
 
 // Level 0 content of one channel: the source up to the loop end, its last `crossfade` frames
 // faded with equal power into the frames before the loop start, then the loop body repeated.
-void fillTopLevel (const float* source, float* content, int64_t length, const LoopPoints& points)
+// False when the cancel flag stopped it.
+bool fillTopLevel (const float* source, float* content, int64_t length, const LoopPoints& points,
+                   const std::atomic<bool>* cancel)
 {
     const int64_t e = points.end;
     const int64_t m = points.crossfade;
-
-    for (int64_t i = 0; i < e; ++i)
-        content[i] = finite (source[i]);
-
-    for (int64_t j = 0; j < m; ++j)
-    {
-        const double theta = (double) j * (std::numbers::pi / 2.0) / (double) m;
-        content[e - m + j] = (float) (std::cos (theta) * finite (source[e - m + j])
-                                      + std::sin (theta) * finite (source[points.start - m + j]));
-    }
-
     const int64_t loopLength = e - points.start;
 
-    for (int64_t i = e; i < length; ++i)
-        content[i] = content[i - loopLength];
+    const auto copy = [&] (int64_t from, int64_t to)
+    {
+        for (int64_t i = from; i < to; ++i)
+            content[i] = finite (source[i]);
+    };
+
+    const auto crossfade = [&] (int64_t from, int64_t to)
+    {
+        for (int64_t j = from; j < to; ++j)
+        {
+            const double theta = (double) j * (std::numbers::pi / 2.0) / (double) m;
+            content[e - m + j] = (float) (std::cos (theta) * finite (source[e - m + j])
+                                          + std::sin (theta) * finite (source[points.start - m + j]));
+        }
+    };
+
+    const auto repeat = [&] (int64_t from, int64_t to)
+    {
+        for (int64_t i = from; i < to; ++i)
+            content[i] = content[i - loopLength];
+    };
+
+    return inPieces (0, e, fillPiece, cancel, copy) && inPieces (0, m, fillPiece, cancel, crossfade)
+           && inPieces (e, length, fillPiece, cancel, repeat);
 }
 
-std::vector<float> makeOutline (const juce::AudioBuffer<float>& audio)
+// The outline of the whole source audio, 1024 (minimum, maximum) pairs. The cancel flag is read
+// before each bin; false when it stopped the work.
+bool makeOutline (const juce::AudioBuffer<float>& audio, std::vector<float>& outline, const std::atomic<bool>* cancel)
 {
     const int64_t n = std::max (1, audio.getNumSamples());
-    std::vector<float> outline (2 * outlineBins);
+    outline.assign (2 * outlineBins, 0.0f);
 
     for (int64_t b = 0; b < outlineBins; ++b)
     {
+        if (cancelled (cancel))
+            return false;
+
         const int64_t x = n * b / outlineBins;
         const int64_t y = std::max (x + 1, n * (b + 1) / outlineBins);
         float low = 0.0f, high = 0.0f;
@@ -114,7 +156,7 @@ std::vector<float> makeOutline (const juce::AudioBuffer<float>& audio)
         outline[(size_t) (2 * b + 1)] = high;
     }
 
-    return outline;
+    return true;
 }
 } // namespace
 
@@ -153,7 +195,10 @@ std::unique_ptr<Sample> buildSample (const juce::String& name,
     {
         auto& level = sample->levels[(size_t) k];
         level.pad = Sample::levelPads[(size_t) k];
-        level.buffer.setSize (channels, level.pad + (int) lengths[(size_t) k], false, true); // zeroed
+        // Not cleared as a whole, which for a long patch is one long stretch of work that no stop
+        // request can cut short: below, the pad in front of level 0 is cleared and every other
+        // frame written, piece by piece.
+        level.buffer.setSize (channels, level.pad + (int) lengths[(size_t) k]);
         level.wrapPosition = std::ldexp ((double) (points.end + Sample::wrapDistance), -k);
         level.loopWhole = (int) (loopLength >> k);
         level.loopFraction = std::ldexp ((double) (loopLength & ((int64_t (1) << k) - 1)), -k);
@@ -162,7 +207,10 @@ std::unique_ptr<Sample> buildSample (const juce::String& name,
     for (int ch = 0; ch < channels; ++ch)
     {
         auto& top = sample->levels[0];
-        fillTopLevel (audio.buffer.getReadPointer (ch), top.buffer.getWritePointer (ch) + top.pad, lengths[0], points);
+        top.buffer.clear (ch, 0, top.pad);
+
+        if (! fillTopLevel (audio.buffer.getReadPointer (ch), top.buffer.getWritePointer (ch) + top.pad, lengths[0], points, cancel))
+            return fail ("stopped");
 
         for (int k = 1; k < Sample::numLevels; ++k)
         {
@@ -185,7 +233,10 @@ std::unique_ptr<Sample> buildSample (const juce::String& name,
     sample->numChannels = channels;
     sample->length = audio.buffer.getNumSamples();
     sample->gain = (float) std::pow (10.0, info.levelTrimDb / 20.0);
-    sample->outline = makeOutline (audio.buffer);
+
+    if (! makeOutline (audio.buffer, sample->outline, cancel))
+        return fail ("stopped");
+
     return sample;
 }
 } // namespace velmo

@@ -114,7 +114,8 @@ struct Sample
 // Validates the patch and builds its six levels (loop crossfade baked in, the loop repeated past
 // its end), wrap data, outline and gain; no stretch kernels, slot -1, layer 0. Runs off the audio
 // thread. Returns null on failure and, when `error` is given, stores the reason as a lower-case
-// sentence ("stopped" when `cancel` was found set; it is read every 4096 decimated samples).
+// sentence ("stopped" when `cancel` was found set; it is read before every short stretch of work:
+// 16384 frames of level 0, 4096 decimated samples, one bin of the outline).
 std::unique_ptr<Sample> buildSample (const juce::String& name,
                                      const PatchInfo& info,
                                      const DecodedAudio& audio,

@@ -34,6 +34,23 @@ struct PathOrder
         return ignoringCase != 0 ? ignoringCase : pathA.compare (pathB);
     }
 };
+
+// The folder's non-hidden children of one kind (juce::File::findFiles or findDirectories), in the
+// order the folder lists them. A folder of many patches, or a patch of many files, takes long on
+// a busy machine, so stopped is asked before each entry; false once it answers true.
+bool listChildren (const juce::File& folder, int kind, juce::Array<juce::File>& children,
+                   const std::function<bool()>& stopped)
+{
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", kind | juce::File::ignoreHiddenFiles))
+    {
+        if (stopped())
+            return false;
+
+        children.add (entry.getFile());
+    }
+
+    return true;
+}
 } // namespace
 
 juce::File patchFolder()
@@ -47,21 +64,40 @@ PatchLibrary::PatchLibrary (juce::File patchFolderToUse)
 {
 }
 
-void PatchLibrary::scan()
+bool PatchLibrary::scan (const std::function<bool()>& stopRequested)
 {
     entries.clear();
 
     if (folder.getFullPathName().isEmpty() || ! folder.isDirectory())
-        return;
+        return true;
 
-    for (const auto& child : folder.findChildFiles (juce::File::findDirectories | juce::File::ignoreHiddenFiles, false, "*"))
+    const auto stopped = [&] { return stopRequested && stopRequested(); };
+    const auto giveUp = [this]
     {
+        entries.clear();
+        return false;
+    };
+
+    juce::Array<juce::File> children;
+
+    if (! listChildren (folder, juce::File::findDirectories, children, stopped))
+        return false;
+
+    for (const auto& child : children)
+    {
+        if (stopped())
+            return giveUp();
+
         auto json = child.getChildFile ("patch.json");
 
         if (! quv::isRegularFile (json))
             continue;
 
-        auto files = child.findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, false, "*");
+        juce::Array<juce::File> files;
+
+        if (! listChildren (child, juce::File::findFiles, files, stopped))
+            return giveUp();
+
         PathOrder order;
         files.sort (order);
 
@@ -73,6 +109,7 @@ void PatchLibrary::scan()
     }
 
     sortEntries();
+    return true;
 }
 
 void PatchLibrary::sortEntries()

@@ -33,8 +33,9 @@ public:
     explicit PatchLibrary (juce::File folder = patchFolder());
 
     // Lists the folder's patches into entries, in slot order. A missing folder, or a file in
-    // its place, gives no entries.
-    void scan();
+    // its place, gives no entries. stopRequested, when given, is asked before each folder entry
+    // looked at; a true answer ends the scan with no entries and the answer false.
+    bool scan (const std::function<bool()>& stopRequested = {});
 
     // Natural name order with letter case ignored; names equal that way go by their UTF-8
     // bytes, so "Pad 2" < "pad 2" < "Pad 10".

@@ -14,7 +14,6 @@ constexpr double settleMs = 150.0;
 constexpr double roomWaitMs = 300.0;
 constexpr int roomStepMs = 5;
 constexpr int maxAttempts = 513;
-constexpr int stopLimitMs = 10000;
 constexpr int maxLiveWithoutWait = 2;
 
 int slotFromParameter (const std::atomic<float>* value) noexcept
@@ -63,7 +62,7 @@ void PatchLoader::run()
             ensureScannedLocked();
 
             const auto [a, b] = requestedSlots();
-            if (a != handled[0] || b != handled[1])
+            if (! threadShouldExit() && (a != handled[0] || b != handled[1]))
                 handleControlsLocked (a, b, true);
 
             for (int layer = 0; layer < numLayers && ! threadShouldExit(); ++layer)
@@ -146,7 +145,9 @@ void PatchLoader::ensureScannedLocked()
     if (scanned)
         return;
 
-    library.scan();
+    // A scan stopped by shutdown publishes nothing and counts as not done.
+    if (! library.scan ([this] { return stopping.load(); }))
+        return;
     const int count = (int) library.entries.size();
     const int used = std::min (count, numSlots);
 
@@ -282,8 +283,11 @@ std::unique_ptr<Sample> PatchLoader::buildFor (int layer, int slot, const PatchS
         return {};
     sample->slot = slot;
     sample->layer = layer;
-    if (const double rate = outputRate; rate > 0.0)
-        prepareStretchKernels (*sample, rate);
+    if (const double rate = outputRate; rate > 0.0 && ! prepareStretchKernels (*sample, rate, &stopping))
+    {
+        error = "stopped";
+        return {};
+    }
     return sample;
 }
 
@@ -395,10 +399,11 @@ void PatchLoader::freeRetired()
 
 void PatchLoader::shutdown()
 {
+    // The thread is never killed: a thread cancelled inside run() ends the whole host. Every step
+    // of a pass looks at the stop request within a short stretch of work, so on a starved
+    // processor too the thread ends by itself soon after this.
     stopping = true;
-    signalThreadShouldExit();
-    notify();
-    stopThread (stopLimitMs);
+    stopThread (-1);
 
     for (auto& box : mailbox)
         if (auto* sample = box.exchange (nullptr))

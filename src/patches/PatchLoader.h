@@ -63,7 +63,8 @@ public:
     // A copy of layer B's outline when layer > 0, else layer A's.
     Outline getOutline (int layer) const;
 
-    // Stops the thread (10 s limit) and deletes the samples the loader still holds.
+    // Stops the thread, waiting for it to end however long that takes, and deletes the samples
+    // the loader still holds.
     void shutdown();
 
     // Audio thread: hands a sample no voice reads back for deletion; false when the queue is

@@ -17,7 +17,7 @@ constexpr double maxLevelTrimDb = 24.0;
 constexpr juce::int64 maxFrames = 67108864;   // 2^26 frames, 512 MiB of stereo floats
 constexpr double minSampleRate = 1000.0;
 constexpr double maxSampleRate = 768000.0;
-constexpr int decodePieceFrames = 1 << 20;    // a stop request waits for at most one piece
+constexpr int decodePieceFrames = 1 << 16;    // a stop request waits for at most one piece
 
 bool isNumber (const juce::var& value)
 {
@@ -204,9 +204,10 @@ bool readAudio (const juce::MemoryBlock& audioData, DecodedAudio& audio, juce::S
         return false;
     }
 
+    // Not cleared first: each piece below writes every frame it covers, and clearing hundreds of
+    // megabytes at once would keep a stop request waiting.
     const auto frames = static_cast<int> (reader->lengthInSamples);
     audio.buffer.setSize (static_cast<int> (reader->numChannels), frames);
-    audio.buffer.clear();
     stream->ranShort = false;
 
     for (int start = 0; start < frames; start += decodePieceFrames)

@@ -21,7 +21,7 @@ struct PatchSource
 // Validates a patch's "patch.json" text and decodes its audio file's bytes (WAV first, then
 // AIFF). On failure the result is empty and *error, when given, holds the lower-case reason
 // shown for the slot. stopRequested, when given, is asked before each piece of the decoding
-// (1 Mi frames); a true answer ends it with the reason "stopped". Touches no file and no shared
+// (64 Ki frames); a true answer ends it with the reason "stopped". Touches no file and no shared
 // state.
 std::unique_ptr<PatchSource> readPatchSource (const juce::String& name,
                                               const juce::String& jsonText,

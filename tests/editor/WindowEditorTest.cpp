@@ -25,7 +25,7 @@ protected:
         for (const auto& name : names)
             ASSERT_TRUE (fixtures::writeSimplePatch (patches / name)) << name;
         processor = std::make_unique<PluginProcessor> (patches.get());
-        processor->patchLoader.stopThread (10000);
+        processor->patchLoader.stopThread (-1);
         processor->patchLoader.loadNow();
     }
 

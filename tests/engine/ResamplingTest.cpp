@@ -176,3 +176,17 @@ TEST (Resampling, KernelsCoverEverySemitoneClassForTheOutputRate)
     EXPECT_DOUBLE_EQ (empty.kernels.outputRate, 44100.0);
     EXPECT_TRUE (empty.kernels.entries.empty());
 }
+
+TEST (Resampling, AStoppedPreparationKeepsTheKernelsTheSampleHad)
+{
+    auto sample = testPatches::build (testPatches::noise (1, 48000.0, 1000, 3), { 0, 1000, 0 });
+    ASSERT_NE (sample, nullptr);
+    ASSERT_TRUE (velmo::prepareStretchKernels (*sample, 48000.0));
+    const auto* first = sample->kernels.entries.data();
+
+    const std::atomic<bool> stop { true };
+    EXPECT_FALSE (velmo::prepareStretchKernels (*sample, 44100.0, &stop));
+    EXPECT_DOUBLE_EQ (sample->kernels.outputRate, 48000.0);
+    EXPECT_EQ (sample->kernels.entries.size(), 12u);
+    EXPECT_EQ (sample->kernels.entries.data(), first);
+}

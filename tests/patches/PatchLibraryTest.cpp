@@ -285,7 +285,7 @@ TEST (PatchLibrary, LoadsTheSlotsPatch)
 
 TEST (PatchLibrary, AStopRequestEndsTheReadOrTheDecodingAtOnce)
 {
-    // 1.5 Mi frames of 16-bit mono: three pieces of reading and two of decoding.
+    // 1.5 Mi frames of 16-bit mono: three pieces of reading and 24 of decoding.
     TempFolder folder;
     ASSERT_TRUE (velmo::tools::writePatch (folder / "long", fixtures::tone (1, 1572864, 48000.0, 16), juce::String ("{}")));
     const auto library = scanned (folder.get());
@@ -303,6 +303,29 @@ TEST (PatchLibrary, AStopRequestEndsTheReadOrTheDecodingAtOnce)
         int asked = 0;
         EXPECT_EQ (library.loadSource (0, &error, [&] { return ++asked >= stopAt; }), nullptr);
         EXPECT_EQ (error, "stopped");
+        EXPECT_EQ (asked, stopAt);
+    }
+}
+
+TEST (PatchLibrary, AStopRequestEndsTheScanAtOnce)
+{
+    TempFolder folder;
+    for (const char* name : { "a", "b", "c" })
+        ASSERT_TRUE (writeSimplePatch (folder / name));
+
+    velmo::PatchLibrary library (folder.get());
+    int asks = 0;
+    ASSERT_TRUE (library.scan ([&] { return ++asks, false; }));
+    ASSERT_EQ (library.entries.size(), 3u);
+    ASSERT_GE (asks, 6); // each patch folder, and each file in it
+
+    // A stop at any one of those asks: no entries, and nothing more is listed after it.
+    for (int stopAt = 1; stopAt <= asks; ++stopAt)
+    {
+        SCOPED_TRACE (stopAt);
+        int asked = 0;
+        EXPECT_FALSE (library.scan ([&] { return ++asked >= stopAt; }));
+        EXPECT_TRUE (library.entries.empty());
         EXPECT_EQ (asked, stopAt);
     }
 }

@@ -2,10 +2,15 @@
 #include "patches/PatchLoader.h"
 #include "support/Waits.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <fstream>
+#include <future>
 #include <malloc.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <thread>
 
@@ -80,6 +85,46 @@ protected:
         }
         l.shutdown();
         return failed && reason == "there isn't enough memory to load this patch" ? 0 : 1;
+    }
+
+    // In a child process: the loader's thread starts its first pass on the one processor the
+    // process may use, beside a thread that keeps it busy; once the loader has worked for a
+    // millisecond, it gets only what that processor has left over (SCHED_IDLE), as on a machine
+    // that other programs keep busy, and the instance is deleted. Answers 0 once shutdown returned,
+    // within the bound for a lost event.
+    int shutDownStarved()
+    {
+        cpu_set_t one;
+        CPU_ZERO (&one);
+        CPU_SET (sched_getcpu(), &one);
+        sched_setaffinity (0, sizeof (one), &one); // the threads started below inherit it
+
+        std::atomic<bool> done { false };
+        std::thread busy ([&] { while (! done) {} });
+
+        auto& l = start();
+        const auto thread = (pthread_t) l.getThreadId();
+        clockid_t clock {};
+        pthread_getcpuclockid (thread, &clock);
+        const bool working = eventually ([&]
+        {
+            timespec used {};
+            clock_gettime (clock, &used);
+            return used.tv_sec > 0 || used.tv_nsec >= 1000000;
+        });
+        const sched_param lowest {};
+        pthread_setschedparam (thread, SCHED_IDLE, &lowest);
+
+        // Shut down on a thread of its own, so that a thread that never ends fails the test once
+        // the bound has passed instead of holding it.
+        const auto stopped = std::make_shared<std::promise<void>>();
+        auto ended = stopped->get_future();
+        std::thread ([&l, stopped] { l.shutdown(); stopped->set_value(); }).detach();
+        const bool returned = ended.wait_for (std::chrono::milliseconds (waits::eventMs)) == std::future_status::ready;
+
+        done = true;
+        busy.join();
+        return working && returned ? 0 : 1;
     }
 
     fixtures::TempFolder folder;
@@ -218,6 +263,21 @@ TEST_F (PatchLoaderTest, ShutdownDuringALoadStopsItAndMarksNothing)
     EXPECT_EQ (l.getOutline (1).version, 0);
     EXPECT_EQ (l.slotStates[1].load(), velmo::SlotState::usable);
     EXPECT_EQ (l.liveCount[1].load(), 0);
+}
+
+TEST_F (PatchLoaderTest, DeletedWhileItsStarvedThreadScansTheThreadEndsByItself)
+{
+    // So many patches that listing them takes the starved thread minutes. JUCE kills a thread
+    // that outlasts a stop limit, which ends the whole host (an abort or a crash follows).
+    for (int i = 0; i < 2000; ++i)
+    {
+        const auto patch = folder / ("p" + juce::String (i));
+        ASSERT_TRUE (patch.createDirectory() && (patch / "patch.json").create() && (patch / "a.wav").create());
+    }
+
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    EXPECT_EXIT (std::_Exit (shutDownStarved()), ::testing::ExitedWithCode (0),
+                 ::testing::Not (::testing::HasSubstr ("killing thread by force")));
 }
 
 TEST_F (PatchLoaderTest, WaitsForRoomAndAsksForACut)

@@ -22,7 +22,7 @@ public:
     PluginProcessor& start()
     {
         processor = std::make_unique<PluginProcessor> (folder.get());
-        processor->patchLoader.stopThread (10000);
+        processor->patchLoader.stopThread (-1);
         processor->patchLoader.loadNow();
         return *processor;
     }
