@@ -52,6 +52,12 @@ bool PageBrowser::pageLoadHadNetworkError (const juce::String&)
     return false;
 }
 
+void PageBrowser::webViewProcessEnded()
+{
+    if (onPageStopped)
+        onPageStopped();
+}
+
 juce::String PageBrowser::messageFromPage (const juce::String& json)
 {
     return velmo::readablePageMessage (json);
