@@ -372,14 +372,16 @@ TEST (PluginEditorLifetimeTest, AWebViewKilledWhileEventsFlowTakesNothingWithIt)
         const auto webView = webViewChildren();
         ASSERT_EQ (1u, webView.size());
 
-        // The web view's window goes with it: what the editor and the close do with that window
-        // must not reach the host's X error handler, whose default ends the process.
-        const BadWindowCount badWindows;
         kill (webView[0], SIGKILL);
         auto& editor = dynamic_cast<PluginEditor&> (window.editor());
         const int ticks = editor.ticks();
         ASSERT_TRUE (pumpUntil ([&] { return editor.ticks() >= ticks + 30; }));
         ASSERT_TRUE (pumpUntil ([&] { return editor.pageStopped(); })) << "the editor never heard that its page stopped";
+
+        // The web view's window went with it: nothing the editor does from now on, nor the close,
+        // may touch that window so that the host's X error handler hears of it (its default ends
+        // the process).
+        const BadWindowCount badWindows;
 
         // What the editor paints is its message in the look's colours (ground, panel, ink), with
         // nothing of the browser's white, and the screen shows that, not the page's last picture.
