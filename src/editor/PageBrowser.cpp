@@ -1,8 +1,11 @@
 #include "editor/PageBrowser.h"
 
+#include "editor/NativeAnswer.h"
 #include "editor/PageMessage.h"
 
 #include <dlfcn.h>
+
+#include <memory>
 
 namespace
 {
@@ -18,10 +21,18 @@ void keepWebViewLibrariesLoaded()
                               "libgtk-3.so", "libglib-2.0.so" })
         dlopen (name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
 }
+
+std::set<juce::String> namesOf (const juce::WebBrowserComponent::Options& options)
+{
+    std::set<juce::String> names;
+    for (const auto& function : options.getNativeFunctions())
+        names.insert (function.first.toString());
+    return names;
+}
 } // namespace
 
 PageBrowser::PageBrowser (const Options& options)
-    : juce::WebBrowserComponent (options)
+    : juce::WebBrowserComponent (options), functionNames (namesOf (options))
 {
     keepWebViewLibrariesLoaded();
 }
@@ -60,5 +71,14 @@ void PageBrowser::webViewProcessEnded()
 
 juce::String PageBrowser::messageFromPage (const juce::String& json)
 {
-    return velmo::readablePageMessage (json);
+    auto message = velmo::readablePageMessage (json, functionNames);
+    if (message.refusedCall)
+    {
+        // The completion JUCE sends for a call its function has answered.
+        auto completion = std::make_unique<juce::DynamicObject>();
+        completion->setProperty ("promiseId", *message.refusedCall);
+        completion->setProperty ("result", velmo::errorAnswer ("the editor has no such action, or it was not given a list of arguments"));
+        emitEventIfBrowserIsVisible ("__juce__complete", juce::var (completion.release()));
+    }
+    return message.json;
 }

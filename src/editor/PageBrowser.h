@@ -3,6 +3,7 @@
 #include <juce_gui_extra/juce_gui_extra.h>
 
 #include <functional>
+#include <set>
 
 // The editor's web view, kept on the plug-in's own page: it loads only the page the resource
 // provider serves, opens no windows and never shows an error page of its own.
@@ -23,8 +24,10 @@ public:
     // False: JUCE would otherwise navigate to a data: page that shows the error.
     bool pageLoadHadNetworkError (const juce::String& errorInfo) override;
 
-    // What JUCE parses of each message from the page (readablePageMessage): too deep a message
-    // is dropped, and a string JUCE cannot read becomes null.
+    // What JUCE parses of each message from the page (readablePageMessage): too deep a message,
+    // or one of a shape JUCE's handling cannot take, is dropped, and a string JUCE cannot read
+    // becomes null. A native call refused here is answered at once, as JUCE answers a call, with
+    // an error object.
     juce::String messageFromPage (const juce::String& json) override;
 
     // Calls onPageStopped.
@@ -40,4 +43,8 @@ public:
     // it, say): the page has gone for good, and nothing sent to it arrives. The browser shows no
     // window of that process any more.
     std::function<void()> onPageStopped;
+
+private:
+    // The names of the native functions the options register.
+    const std::set<juce::String> functionNames;
 };

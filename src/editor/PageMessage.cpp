@@ -2,6 +2,9 @@
 
 #include "kit/JsonDepth.h"
 
+#include <optional>
+#include <utility>
+
 namespace velmo
 {
 namespace
@@ -74,15 +77,17 @@ QuotedString scanString (Text p, juce::juce_wchar quote)
         }
     }
 }
-} // namespace
 
-juce::String readablePageMessage (const juce::String& json)
+// The text with null in place of every string JUCE's parser cannot read, in one pass: the pieces
+// between those strings are copied once each into a buffer of the text's size.
+juce::String withReadableStrings (const juce::String& json)
 {
-    if (quv::jsonNestsTooDeep (json, maxPageMessageDepth))
-        return {};
-
-    juce::String readable;
+    std::optional<juce::MemoryOutputStream> readable;
     auto copiedUpTo = json.getCharPointer();
+    const auto copyUpTo = [&] (Text end) {
+        readable->write (copiedUpTo.getAddress(), (size_t) (end.getAddress() - copiedUpTo.getAddress()));
+    };
+
     for (auto p = json.getCharPointer(); ! p.isEmpty();)
     {
         const auto start = p;
@@ -97,10 +102,63 @@ juce::String readablePageMessage (const juce::String& json)
         p = string.end;
         if (! string.readable)
         {
-            readable += juce::String (copiedUpTo, start) + "null";
+            if (! readable)
+                readable.emplace (json.getNumBytesAsUTF8());
+            copyUpTo (start);
+            *readable << "null";
             copiedUpTo = p;
         }
     }
-    return readable + juce::String (copiedUpTo);
+
+    if (! readable)
+        return json;
+    copyUpTo (copiedUpTo.findTerminatingNull());
+    return readable->toUTF8();
+}
+
+bool isWholeNumber (const juce::var& value)
+{
+    return value.isInt() || value.isInt64();
+}
+
+const juce::Identifier eventIdKey { "eventId" }, payloadKey { "payload" };
+const juce::Identifier nameKey { "name" }, paramsKey { "params" }, resultIdKey { "resultId" };
+const juce::String nativeCallId { "__juce__invoke" };
+} // namespace
+
+PageMessage readablePageMessage (const juce::String& json, const std::set<juce::String>& functions)
+{
+    if (quv::jsonNestsTooDeep (json, maxPageMessageDepth))
+        return {};
+    // JUCE's parser reads a number's first digit after a minus sign without looking for the text's
+    // end, so a text that ends in one would be read past its end.
+    if (json.trimEnd().endsWithChar ('-'))
+        return {};
+
+    // Read with JUCE's own parser, so that the checks see what JUCE's handling will see: an
+    // event's eventId and payload, and a call's name, params and resultId.
+    auto readable = withReadableStrings (json);
+    const auto message = juce::JSON::fromString (readable);
+    const auto* event = message.getDynamicObject();
+    if (event == nullptr)
+        return {};
+
+    const auto& eventId = event->getProperty (eventIdKey);
+    if (! eventId.isString() || eventId.toString().isEmpty() || ! event->hasProperty (payloadKey))
+        return {};
+    if (eventId.toString() != nativeCallId)
+        return { std::move (readable), {} };
+
+    const auto* call = event->getProperty (payloadKey).getDynamicObject();
+    if (call == nullptr)
+        return {};
+
+    const auto& name = call->getProperty (nameKey);
+    const auto& resultId = call->getProperty (resultIdKey);
+    if (! isWholeNumber (resultId))
+        return {};
+    if (name.isString() && functions.count (name.toString()) != 0 && call->getProperty (paramsKey).isArray())
+        return { std::move (readable), {} };
+    return { {}, (juce::int64) resultId };
 }
 } // namespace velmo

@@ -33,7 +33,7 @@ void EditorSize::setUp()
     {
         editor.setResizable (false, false);
     }
-    editor.setSize (width, height);
+    resizeTo (kit, editor, { width, height });
 }
 
 void EditorSize::poll()
@@ -60,7 +60,8 @@ void EditorSize::poll()
 
     // The zoom is read before the size made from it: a restore in between is followed later.
     appliedZoom = kit.zoom.load();
-    apply (kit.windowMode == WindowMode::resizable ? juce::Point<int> { width, height } : targetSize (kit));
+    const auto size = kit.windowMode == WindowMode::resizable ? juce::Point<int> { width, height } : targetSize (kit);
+    resizeTo (kit, editor, size);
     done = true;
     storeSize();
 }
@@ -90,8 +91,11 @@ bool EditorSize::isOnScreen() const
     return false;
 }
 
-void EditorSize::apply (juce::Point<int> size)
+void EditorSize::resizeTo (const Kit& kit, juce::AudioProcessorEditor& editor, juce::Point<int> size)
 {
+    // JUCE constrains the editor's bounds as the limits are set: the editor takes the size here.
+    if (kit.windowMode == WindowMode::zoom)
+        editor.setResizeLimits (size.x, size.y, size.x, size.y);
     if (editor.getWidth() != size.x || editor.getHeight() != size.y)
         editor.setSize (size.x, size.y);
 }
@@ -104,6 +108,6 @@ void EditorSize::followZoom()
     if (percent == appliedZoom)
         return;
     appliedZoom = percent;
-    apply (targetSize (kit));
+    resizeTo (kit, editor, targetSize (kit));
 }
 } // namespace quv

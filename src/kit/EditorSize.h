@@ -13,6 +13,10 @@ namespace quv
 // the size alone, except that in zoom mode a zoom changed behind its back (a state restored while
 // the editor is open) resizes it once.
 //
+// In zoom mode the editor's resize limits are its zoom's size, so that the editor keeps that size
+// whatever size the host gives its window: JUCE's LV2 wrapper hands every size of its window to
+// the editor through the limits, and a host may keep its window larger (jalv after a zoom out).
+//
 // Threads: the message thread only. The kit's size and zoom are atomics because host threads save
 // and restore them.
 class EditorSize
@@ -23,6 +27,11 @@ public:
 
     // The editor's size for the kit's window mode, in pixels.
     static juce::Point<int> targetSize (const Kit& kit);
+
+    // Gives the editor this size when it has another, which a wrapper asks of the host. In zoom
+    // mode the resize limits become this size first: a wrapper hands the size the host then gives
+    // its window back to the editor through the limits, which must allow only this one.
+    static void resizeTo (const Kit& kit, juce::AudioProcessorEditor& editor, juce::Point<int> size);
 
     // At the end of the editor's constructor: resizable mode lets the host resize the editor
     // within the kit's limits (no corner resizer of the editor's own); the other modes do not.
@@ -47,8 +56,6 @@ public:
 private:
     // Whether the editor's own window is one of the desktop's.
     bool isOnScreen() const;
-    // Sets the editor to this size, keeping its position, when it has another.
-    void apply (juce::Point<int> size);
     // Zoom mode, once done: a zoom stored since the editor's size last followed it (a state
     // restored while the editor is open) sets the size for it.
     void followZoom();

@@ -270,7 +270,6 @@ void WebBridge::setZoom (int percent)
         return;
     if (kit.zoom.exchange (percent) == percent)
         return;
-    const auto size = EditorSize::targetSize (kit);
-    editor.setSize (size.x, size.y);
+    EditorSize::resizeTo (kit, editor, EditorSize::targetSize (kit));
 }
 } // namespace quv

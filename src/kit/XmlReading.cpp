@@ -3,6 +3,8 @@
 #include "kit/FileReading.h"
 
 #include <cstring>
+#include <string_view>
+#include <unordered_set>
 
 namespace quv
 {
@@ -112,17 +114,38 @@ bool skipReference (Text& p)
     return true;
 }
 
-// From a "<" that opens an element: its name, then attributes each written name="value" or
-// name='value' (blanks allowed around "="), then "/>" or ">". Anything else is refused, so the
-// parser ends the tag exactly where this does.
-bool skipStartTag (Text& p, bool& selfClosing)
+// The element and attribute names of a document, each of which the parser looks up in JUCE's
+// one sorted pool of names, and adds to it when new.
+class Names
+{
+public:
+    // Moves p past a name; false when there is none there or it is one name too many.
+    bool skip (Text& p)
+    {
+        const auto start = p;
+
+        if (! skipName (p))
+            return false;
+
+        seen.emplace (start.getAddress(), (size_t) (p.getAddress() - start.getAddress()));
+        return seen.size() <= (size_t) maxXmlNames;
+    }
+
+private:
+    std::unordered_set<std::string_view> seen;
+};
+
+// From a "<" that opens an element: its name, then at most maxXmlAttributes attributes each
+// written name="value" or name='value' (blanks allowed around "="), then "/>" or ">". Anything
+// else is refused, so the parser ends the tag exactly where this does.
+bool skipStartTag (Text& p, bool& selfClosing, Names& names)
 {
     ++p;
 
-    if (! skipName (p))
+    if (! names.skip (p))
         return false;
 
-    for (;;)
+    for (int attributes = 0;; ++attributes)
     {
         p = skipBlanks (p);
 
@@ -133,7 +156,7 @@ bool skipStartTag (Text& p, bool& selfClosing)
             return true;
         }
 
-        if (! skipName (p))
+        if (attributes == maxXmlAttributes || ! names.skip (p))
             return false;
 
         p = skipBlanks (p);
@@ -188,7 +211,8 @@ bool isSafeToParse (const juce::String& text)
     if (holdsDeclaration (text))
         return false;
 
-    int depth = 0;
+    int depth = 0, elements = 0;
+    Names names;
 
     for (auto p = text.getCharPointer(); *p != 0;)
     {
@@ -220,7 +244,7 @@ bool isSafeToParse (const juce::String& text)
         {
             bool selfClosing = false;
 
-            if (depth >= maxXmlDepth || ! skipStartTag (p, selfClosing))
+            if (depth >= maxXmlDepth || ++elements > maxXmlElements || ! skipStartTag (p, selfClosing, names))
                 return false;
 
             if (! selfClosing)

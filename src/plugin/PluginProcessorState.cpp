@@ -35,16 +35,22 @@ struct RestoredState
     std::map<juce::String, std::optional<float>> values;
 };
 
-// The tree of a state's XML. JUCE's own conversion decodes an attribute whose name begins with
-// "base64:" into binary data of the size its text claims, which a block can set to gigabytes or
-// to a size no allocation meets; here every attribute stays the text it is and is saved as it
-// came. The reader has already refused documents nested deeper than 32 levels.
-juce::ValueTree treeFrom (const juce::XmlElement& xml)
+// The tree of a state's XML, taking the attributes out of it. JUCE's own conversion decodes an
+// attribute whose name begins with "base64:" into binary data of the size its text claims, which
+// a block can set to gigabytes or to a size no allocation meets; here every attribute stays the
+// text it is and is saved as it came. JUCE finds attribute i by walking the i before it, so each
+// is read as the first and then removed: every attribute is visited once. The reader has already
+// refused documents nested too deep or with more attributes on an element than quv::maxXmlAttributes.
+juce::ValueTree treeFrom (juce::XmlElement& xml)
 {
     juce::ValueTree tree (xml.getTagName());
-    for (int i = 0; i < xml.getNumAttributes(); ++i)
-        tree.setProperty (xml.getAttributeName (i), xml.getAttributeValue (i), nullptr);
-    for (const auto* child : xml.getChildIterator())
+    while (xml.getAttributeName (0).isNotEmpty())
+    {
+        const juce::Identifier name (xml.getAttributeName (0));
+        tree.setProperty (name, xml.getAttributeValue (0), nullptr);
+        xml.removeAttribute (name);
+    }
+    for (auto* child : xml.getChildIterator())
         if (! child->isTextElement())
             tree.appendChild (treeFrom (*child), nullptr);
     return tree;
@@ -55,7 +61,7 @@ juce::ValueTree treeFrom (const juce::XmlElement& xml)
 // first counts and the others are dropped: kept, they would be saved again (a "PARAM" with a
 // stale value, since the parameter state writes into one child per id only; a kit or patch
 // child ahead of the fresh ones that every save appends) and would win at the next restore.
-RestoredState splitState (const juce::XmlElement& root, const juce::Identifier& stateType)
+RestoredState splitState (juce::XmlElement& root, const juce::Identifier& stateType)
 {
     auto parsed = treeFrom (root);
     RestoredState restored { juce::ValueTree (stateType), {}, {}, {} };

@@ -27,4 +27,23 @@ inline juce::var displayTextsCloserThan (EditorWindow& window, double gap)
   return close.join (", ");
 })())js");
 }
+
+// The colours of the view's canvas under a label's text (the box of a range over it), as "#rrggbb"
+// texts in order joined by commas; void when the script failed.
+inline juce::var coloursUnderLabel (EditorWindow& window, const juce::String& label)
+{
+    return window.evaluate (R"js((() => {
+  const canvas = document.querySelector ("#vstat canvas"), plot = document.getElementById ("plot").getBoundingClientRect();
+  const label = [...document.querySelectorAll ("#vlab > span")].find ((e) => e.textContent === )js" + juce::JSON::toString (label) + R"js();
+  const range = document.createRange();
+  range.selectNodeContents (label);
+  const text = range.getBoundingClientRect(), k = canvas.width / plot.width;
+  const [x0, y0] = [Math.max (0, Math.floor ((text.left - plot.left) * k)), Math.max (0, Math.floor ((text.top - plot.top) * k))];
+  const [x1, y1] = [Math.ceil ((text.right - plot.left) * k), Math.ceil ((text.bottom - plot.top) * k)];
+  const data = canvas.getContext ("2d").getImageData (x0, y0, x1 - x0, y1 - y0).data, seen = new Set();
+  for (let i = 0; i < data.length; i += 4)
+    seen.add ("#" + [0, 1, 2].map ((c) => data[i + c].toString (16).padStart (2, "0")).join (""));
+  return [...seen].sort().join();
+})())js");
+}
 } // namespace fixtures

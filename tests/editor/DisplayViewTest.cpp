@@ -135,14 +135,15 @@ TEST_F (DisplayViewTest, LayerViewDrawsTheRealOutline)
                "0 s,1 s,2 s,3 s,4.00 s");
     EXPECT_EQ (page ("[...document.querySelectorAll ('#vlab span')].map ((s) => s.textContent).join (',')").toString(), "start,loop");
 
-    // The caption: the product line, then at least 16 pixels, then the reading cut with an ellipsis.
+    // The caption: the product line, then at least 16 pixels, then the reading cut with the look's
+    // ellipsis.
     const auto caption = json (R"js((() => {
         const [line, reading] = [document.getElementById ("cap").firstElementChild, document.getElementById ("capr")];
         return { gap: reading.getBoundingClientRect().left - line.getBoundingClientRect().right,
-                 cut: reading.scrollWidth > reading.clientWidth, ellipsis: getComputedStyle (reading).textOverflow };
+                 ellipsis: reading.classList.contains ("quv-cut") };
     })())js");
     EXPECT_GE ((double) caption["gap"], 16.0);
-    EXPECT_EQ (caption["ellipsis"].toString(), "ellipsis");
+    EXPECT_TRUE ((bool) caption["ellipsis"]);
 
     // The waveform: signal columns 2 pixels wide every 3 pixels across the whole plot.
     EXPECT_TRUE ((bool) page ("__d.cells (0, 584).seen[__d.theme[1]] === true"));
@@ -154,6 +155,21 @@ TEST_F (DisplayViewTest, LayerViewDrawsTheRealOutline)
         EXPECT_TRUE (page ("__d.reading()").toString().startsWith ("layer a" + dot + name)) << payload;
     }
 }
+// The loop's label stands on a ground of its own over the loop's checker and the waveform: the
+// canvas under its text holds only plugin-screen at 100 and 200 %. Screenshots:
+// "display-loop-label-<zoom>".
+TEST_F (DisplayViewTest, LoopLabelStandsOnAGroundOfItsOwn)
+{
+    for (const int zoom : { 100, 200 })
+    {
+        SCOPED_TRACE (zoom);
+        ASSERT_TRUE (zoomTo (zoom));
+        redraw();
+        EXPECT_EQ (fixtures::coloursUnderLabel (*window, "loop").toString(), page ("__d.theme[0]").toString());
+        fixtures::saveArtefact (fixtures::grabWindow (window->editor()), "display-loop-label-" + juce::String (zoom));
+    }
+}
+
 // Patches of 0.5, 12.9 and 129 s: the last tick that would come within a blank of the length's
 // text is left out, and no two texts of the view come that close, at 100 and 200 %. Screenshots
 // of the 129-second one.
@@ -236,6 +252,8 @@ TEST_F (DisplayViewTest, RebuiltOutlineComesBackAfterALoopDrag)
     const auto ended = juce::Time::getMillisecondCounterHiRes();
     page ("__d.drag ([228, 115], [199, 115])");
     EXPECT_NEAR (plain ("loop_end_a"), 40.0f - 29.0f / 584.0f * 100.0f, 1e-3f);
+    // The caption is written as the drawing after the drag is made.
+    redraw();
     EXPECT_TRUE (page ("__d.reading()").toString().contains ("loop 0.80 - 1.40 s" + dot + "xfade 30 ms"));
     const auto loopEnd = std::round (plain ("loop_end_a") / 100.0 * 192000.0);
     ASSERT_TRUE (pumpUntil ([&] { return (double) window->evaluate ("__d.heard[0].loopEnd") == loopEnd; }));

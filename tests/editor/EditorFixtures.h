@@ -4,6 +4,7 @@
 #include "kit/WebBridge.h"
 #include "plugin/PluginProcessor.h"
 #include "support/FileFixtures.h"
+#include "support/PointPrinter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #include "EditorFixtures.h"
 
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -26,6 +27,14 @@ struct EditorSizeTest : editortest::ProcessorFixture
     {
         now = start + ms;
         editor->size.poll();
+    }
+
+    // Zooms as the page does, through the kit's native function.
+    void zoomTo (int percent)
+    {
+        quv::WebBridge bridge (kit, processor, *editor);
+        const auto functions = bridge.addTo ({}).getNativeFunctions();
+        functions.at ("quv_setZoom") ({ percent }, [] (juce::var) {});
     }
 
     const juce::uint32 start = 0xffffff80u;
@@ -56,6 +65,70 @@ TEST_F (EditorSizeTest, ZoomOpensAtItsSizeAndSetsAnEarlyHostResizeBackOnce)
     pollAt (300);
     pollAt (5000);
     EXPECT_EQ (editor->extent(), juce::Point (1200, 800));
+}
+
+// A plug-in wrapper's window in a host that sizes it as it likes, JUCE's LV2 wrapper's way: each
+// new size of the editor is asked of the host and taken by the window, and every size the window
+// is given is handed to the editor through its constrainer.
+struct HostWindow : juce::Component, juce::ComponentListener
+{
+    explicit HostWindow (juce::AudioProcessorEditor& e) : editor (e)
+    {
+        setSize (editor.getWidth(), editor.getHeight());
+        addAndMakeVisible (editor);
+        editor.addComponentListener (this);
+    }
+
+    ~HostWindow() override
+    {
+        editor.removeComponentListener (this);
+        removeChildComponent (&editor);
+    }
+
+    void componentMovedOrResized (juce::Component&, bool, bool wasResized) override
+    {
+        if (! wasResized || answering)
+            return;
+        asked.push_back ({ editor.getWidth(), editor.getHeight() });
+        setSize (editor.getWidth(), editor.getHeight());
+    }
+
+    void resized() override
+    {
+        const juce::ScopedValueSetter<bool> scope (answering, true);
+        editor.setBoundsConstrained (getLocalBounds());
+    }
+
+    juce::AudioProcessorEditor& editor;
+    std::vector<juce::Point<int>> asked;
+    bool answering = false;
+};
+
+// jalv keeps its window at the larger size after a zoom out; other hosts may give any size.
+TEST_F (EditorSizeTest, ZoomAsksTheHostForItsSizeAndKeepsItWhateverSizeTheHostGives)
+{
+    open();
+    HostWindow window (*editor);
+    const struct
+    {
+        int percent;
+        juce::Point<int> hostSize;
+    } steps[] = {
+        { 150, { 1404, 840 } }, { 100, { 1404, 840 } }, { 200, { 1000, 700 } }, { 150, { 700, 400 } },
+    };
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.percent);
+        const juce::Point size { 936 * step.percent / 100, 560 * step.percent / 100 };
+        window.asked.clear();
+        zoomTo (step.percent);
+        EXPECT_EQ (window.asked, std::vector { size });
+
+        window.setSize (step.hostSize.x, step.hostSize.y);
+        EXPECT_EQ (editor->extent(), size);
+        EXPECT_FALSE (editor->isResizable());
+    }
 }
 
 TEST_F (EditorSizeTest, NeverShownNeverReapplies)

@@ -461,26 +461,11 @@ TEST_F (LookViewTest, ControlsGalleryShowsRoundCentredKnobDots)
 
 namespace
 {
-// The columns of an area of the screenshot that hold anything but the white ground, as runs of
-// [first, last] column.
-std::vector<std::pair<int, int>> inkRuns (const juce::Image& shot, juce::Rectangle<int> area)
-{
-    std::vector<std::pair<int, int>> runs;
-    for (int x = area.getX(); x < area.getRight(); ++x)
-    {
-        bool inked = false;
-        for (int y = area.getY(); y < area.getBottom() && ! inked; ++y)
-            inked = shot.getPixelAt (x, y) != juce::Colours::white;
-        if (inked && ! runs.empty() && runs.back().second == x - 1)
-            runs.back().second = x;
-        else if (inked)
-            runs.emplace_back (x, x);
-    }
-    return runs;
-}
+using fixtures::inkRuns;
 
-// The ellipsis of the text face, typed or cutting a text too long for its box, is three dots with
-// blank columns between them at every zoom (the face's own ran together into a grey bar at 100 %).
+// The text face's typed ellipsis, and the look's that cuts a text too long for its box, are three
+// dots with blank columns between them at every zoom (the face's own ran together into a grey bar
+// at 100 %).
 // Screenshots: "look-ellipsis-<zoom>".
 TEST_F (LookViewTest, EllipsisIsThreeSeparateDotsAtEveryZoom)
 {
@@ -496,9 +481,9 @@ TEST_F (LookViewTest, EllipsisIsThreeSeparateDotsAtEveryZoom)
             const typed = document.createElement ("span");
             typed.textContent = "\u2026";
             const cut = document.createElement ("div");
-            Object.assign (cut.style, { width: "60px", overflow: "hidden", whiteSpace: "nowrap", textOverflow: "ellipsis" });
-            cut.textContent = "abcdefghijklmnopqrstuvwxyz";
+            Object.assign (cut.style, { width: "60px", overflow: "hidden", whiteSpace: "nowrap" });
             area.append (typed, cut);
+            QUV.cutText (cut, "abcdefghijklmnopqrstuvwxyz");
             const context = document.createElement ("canvas").getContext ("2d");
             context.font = getComputedStyle (document.body).font;
             const box = (e) => ((r) => [r.left, r.top, r.width, r.height]) (e.getBoundingClientRect());
@@ -510,11 +495,11 @@ TEST_F (LookViewTest, EllipsisIsThreeSeparateDotsAtEveryZoom)
             return juce::Rectangle<double> (box[0], box[1], box[2], box[3]).getSmallestIntegerContainer();
         };
 
-        const auto typed = inkRuns (shot, area (boxes["typed"]));
+        const auto typed = inkRuns (shot, area (boxes["typed"]), juce::Colours::white);
         EXPECT_EQ (typed.size(), 3u) << "a typed ellipsis";
 
         // The cut text ends in its ellipsis: the last 9 design pixels that hold ink.
-        const auto cut = inkRuns (shot, area (boxes["cut"]));
+        const auto cut = inkRuns (shot, area (boxes["cut"]), juce::Colours::white);
         ASSERT_FALSE (cut.empty());
         const auto end = cut.back().second;
         const auto last = std::count_if (cut.begin(), cut.end(), [&] (const auto& run) { return run.first > end - 9 * zoom / 100; });

@@ -392,8 +392,9 @@ TEST_F (PanelsViewTest, ElementsLieWhereThePanelGeometryPutsThem)
 }
 
 // With the longest demo patch name on layer a and a 40-character preset current, at 100, 150 and
-// 200 % and on every page: no visible text is cut (except where it ends in an ellipsis), no two
-// controls overlap and everything lies inside the window. Screenshots of the pages are saved.
+// 200 % and on every page: no visible text is cut (a text cut with the look's ellipsis shows only
+// what fits), no two controls overlap and everything lies inside the window. Screenshots of the
+// pages are saved.
 TEST_F (PanelsViewTest, NothingIsCutOrOverlapsAtAnyZoom)
 {
     const auto listed = window->call ("velmo_get_patches");
@@ -424,11 +425,9 @@ TEST_F (PanelsViewTest, NothingIsCutOrOverlapsAtAnyZoom)
           if (! node) continue;
           const range = document.createRange();
           range.selectNodeContents (node);
-          let t = range.getBoundingClientRect();
+          const t = range.getBoundingClientRect();
           // The text against the element itself and every ancestor that clips (overflow other than
-          // visible); an element that ends its text in an ellipsis may cut it, and then shows only
-          // what lies within its own box.
-          const ellipsis = getComputedStyle (e).textOverflow === "ellipsis";
+          // visible).
           let seen = t;
           for (let a = e; a && a !== document.body; a = a.parentElement) {
             if (getComputedStyle (a).overflowX === "visible") continue;
@@ -436,9 +435,7 @@ TEST_F (PanelsViewTest, NothingIsCutOrOverlapsAtAnyZoom)
             const inner = { left: box.left + a.clientLeft * s, top: box.top + a.clientTop * s };
             inner.right = inner.left + a.clientWidth * s;
             inner.bottom = inner.top + a.clientHeight * s;
-            if (a === e && ellipsis)
-              t = { left: Math.max (t.left, inner.left), right: Math.min (t.right, inner.right), top: t.top, bottom: t.bottom };
-            else if (t.left < inner.left - 0.5 || t.right > inner.right + 0.5 || t.top < inner.top - 0.5 || t.bottom > inner.bottom + 0.5)
+            if (t.left < inner.left - 0.5 || t.right > inner.right + 0.5 || t.top < inner.top - 0.5 || t.bottom > inner.bottom + 0.5)
               out.push ("cut: " + name (e) + " " + e.textContent + " by " + name (a));
             seen = { left: Math.max (seen.left, inner.left), right: Math.min (seen.right, inner.right),
                      top: Math.max (seen.top, inner.top), bottom: Math.min (seen.bottom, inner.bottom) };

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 // The patch menus, the notice line, the about panel and the drawn names in the real editor's web
 // view. The patch folder holds the demo patches but "nebula" (so one factory preset misses a
@@ -506,13 +508,15 @@ TEST_F (PatchPageViewTest, FailedRowsNameTheirPatchAndTheReasonGivesWay)
                 const row = [...list.querySelectorAll (".quv-menu-item")].find ((r) => r.querySelector (".quv-menu-label").textContent === )js"
                                   + juce::JSON::toString (name) + R"js();
                 list.scrollTop = row.offsetTop - 40;
-                const [label, reason] = [row.querySelector (".quv-menu-label"), row.querySelector (".quv-menu-reason")];
+                __p.reason = row.querySelector (".quv-menu-reason");
+                const [label, reason] = [row.querySelector (".quv-menu-label"), __p.reason];
                 const box = (e) => ((r) => [r.left, r.top, r.right, r.bottom]) (e.getBoundingClientRect());
                 return { label: box (label), reason: box (reason), row: box (row), text: reason.textContent,
                          cut: [label.scrollWidth > label.clientWidth, reason.scrollWidth > reason.clientWidth],
-                         ellipsis: getComputedStyle (reason).textOverflow, across: list.scrollWidth - list.clientWidth };
+                         across: list.scrollWidth - list.clientWidth };
             })())js");
             ASSERT_TRUE (window->waitForDrawing());
+            EXPECT_TRUE (flag ("__p.reason.querySelector ('.quv-ellipsis') !== null")) << "the reason ends in the look's ellipsis";
             const auto shot = fixtures::grabWindow (window->editor());
             fixtures::saveArtefact (shot, (isLong ? "patch-menu-long-name-" : "patch-menu-failed-") + juce::String (zoom));
             window->evaluate ("__p.box ('pm-a').click(); 0");
@@ -522,7 +526,6 @@ TEST_F (PatchPageViewTest, FailedRowsNameTheirPatchAndTheReasonGivesWay)
             EXPECT_EQ ((int) row["across"], 0) << "the list scrolls sideways";
             EXPECT_EQ ((bool) row["cut"][0], isLong) << "only the long name is cut";
             EXPECT_TRUE ((bool) row["cut"][1]) << "the reason gives way";
-            EXPECT_EQ (row["ellipsis"].toString(), "ellipsis");
             EXPECT_GE (edge ("label", 0), edge ("row", 0));
             EXPECT_LE (edge ("reason", 2), edge ("row", 2));
             EXPECT_GE (edge ("reason", 2) - edge ("reason", 0), 40 * zoom / 100.0) << "the reason keeps its first word";
@@ -535,6 +538,78 @@ TEST_F (PatchPageViewTest, FailedRowsNameTheirPatchAndTheReasonGivesWay)
                     inked += shot.getPixelAt (x, y) != juce::Colour (0xff1e0a2e) ? 1 : 0;
             EXPECT_GT (inked, 40 * zoom / 100) << "the name shows";
         }
+    }
+    EXPECT_TRUE (window->zoomTo (100));
+}
+
+// The dots that end a cut text, read from the screen in an area of one ground colour: the last
+// three runs of columns that hold anything else. Each is one square of cell x cell screen pixels
+// of one colour (`ink` when given), all three alike and evenly spaced; an ellipsis between screen
+// pixels is wider than that or blended into the ground. What is wrong, or nothing.
+juce::String crispEllipsisFault (const juce::Image& shot, juce::Rectangle<int> area, juce::Colour ground, int cell,
+                                 std::optional<juce::Colour> ink)
+{
+    const auto runs = fixtures::inkRuns (shot, area, ground);
+    if (runs.size() < 4)
+        return "only " + juce::String ((int) runs.size()) + " runs of ink";
+    juce::String fault;
+    std::vector<int> lefts;
+    for (auto run = runs.end() - 3; run != runs.end(); ++run)
+    {
+        const auto [first, last] = *run;
+        lefts.push_back (first);
+        if (last - first + 1 != cell)
+            fault << "a dot " << (last - first + 1) << " wide at x " << first << "; ";
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = first; x <= last; ++x)
+                if (const auto colour = shot.getPixelAt (x, y); colour != ground)
+                {
+                    if (! ink.has_value())
+                        ink = colour;
+                    if (colour != *ink)
+                        fault << colour.toDisplayString (false) << " at " << x << ", " << y << "; ";
+                }
+    }
+    if (lefts[1] - lefts[0] != lefts[2] - lefts[1])
+        fault << "dots at " << lefts[0] << ", " << lefts[1] << ", " << lefts[2];
+    return fault;
+}
+
+// A cut text ends in three crisp dots in its own colour wherever the cut falls, at 100, 150 and
+// 200 %: the display's caption, a failed row's reason and a long (dimmed) name in the patch list.
+// Screenshots: "ellipsis-<zoom>".
+TEST_F (PatchPageViewTest, CutTextsEndInThreeCrispDots)
+{
+    const auto broken = failedSlot (brokenName);
+    failedSlot();
+    pickFromOutside (0, slotOf (quotingName)); // a name that leaves the reading too long for the caption
+    const auto screen = juce::Colour (0xff1e0a2e);
+    for (const int zoom : { 100, 150, 200 })
+    {
+        SCOPED_TRACE (zoom);
+        ASSERT_TRUE (window->zoomTo (zoom));
+        const auto parts = run (R"js((() => {
+            __p.box ("pm-a").click();
+            const list = __p.openList().querySelector (".quv-menu-list");
+            const row = list.querySelectorAll (".quv-menu-item")[)js" + juce::String (broken) + R"js(];
+            list.scrollTop = row.offsetTop - 40;
+            const box = (e) => ((r) => [Math.floor (r.left), Math.floor (r.top), Math.ceil (r.right), Math.ceil (r.bottom)]) (e.getBoundingClientRect());
+            return { label: box (row.querySelector (".quv-menu-label")), reason: box (row.querySelector (".quv-menu-reason")),
+                     caption: box (document.getElementById ("capr")) };
+        })())js");
+        ASSERT_TRUE (window->waitForDrawing());
+        const auto shot = fixtures::grabWindow (window->editor());
+        fixtures::saveArtefact (shot, "ellipsis-" + juce::String (zoom));
+        window->evaluate ("__p.box ('pm-a').click(); 0");
+
+        const auto cell = zoom == 100 ? 1 : 2;
+        const auto area = [&] (const char* part) {
+            const auto& b = parts[part];
+            return juce::Rectangle<int>::leftTopRightBottom (b[0], b[1], b[2], b[3]);
+        };
+        EXPECT_EQ (crispEllipsisFault (shot, area ("caption"), screen, cell, juce::Colour (0xff3dffb0)), "") << "the caption";
+        EXPECT_EQ (crispEllipsisFault (shot, area ("reason"), screen, cell, juce::Colour (0xffff3b5c)), "") << "the failed reason";
+        EXPECT_EQ (crispEllipsisFault (shot, area ("label"), screen, cell, std::nullopt), "") << "the dimmed name";
     }
     EXPECT_TRUE (window->zoomTo (100));
 }

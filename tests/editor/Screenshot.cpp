@@ -1,6 +1,9 @@
 #include "Screenshot.h"
 
+#include <algorithm>
+
 // After JUCE: Xlib's macros (None, Bool, Status) would otherwise reach JUCE's headers.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -38,9 +41,61 @@ juce::Image grabScreen (juce::Rectangle<int> area)
     return image;
 }
 
+bool tooltipShown()
+{
+    auto* display = XOpenDisplay (nullptr);
+    if (display == nullptr)
+        return false;
+
+    // A top-level window that is mapped and says it is a tooltip (as GTK's do).
+    const auto typeProperty = XInternAtom (display, "_NET_WM_WINDOW_TYPE", False);
+    const auto tooltipType = XInternAtom (display, "_NET_WM_WINDOW_TYPE_TOOLTIP", False);
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    bool shown = false;
+    XQueryTree (display, DefaultRootWindow (display), &root, &parent, &children, &count);
+    for (unsigned int i = 0; i < count && ! shown; ++i)
+    {
+        XWindowAttributes attributes {};
+        if (XGetWindowAttributes (display, children[i], &attributes) == 0 || attributes.map_state != IsViewable)
+            continue;
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty (display, children[i], typeProperty, 0, 16, False, XA_ATOM, &type, &format, &items, &after, &data) == Success
+            && data != nullptr)
+        {
+            const auto* atoms = reinterpret_cast<const Atom*> (data);
+            shown = std::find (atoms, atoms + items, tooltipType) != atoms + items;
+            XFree (data);
+        }
+    }
+    if (children != nullptr)
+        XFree (children);
+    XCloseDisplay (display);
+    return shown;
+}
+
 juce::Image grabWindow (juce::Component& component)
 {
     return grabScreen (component.getScreenBounds());
+}
+
+std::vector<std::pair<int, int>> inkRuns (const juce::Image& image, juce::Rectangle<int> area, juce::Colour ground)
+{
+    std::vector<std::pair<int, int>> runs;
+    for (int x = area.getX(); x < area.getRight(); ++x)
+    {
+        bool inked = false;
+        for (int y = area.getY(); y < area.getBottom() && ! inked; ++y)
+            inked = image.getPixelAt (x, y) != ground;
+        if (inked && ! runs.empty() && runs.back().second == x - 1)
+            runs.back().second = x;
+        else if (inked)
+            runs.emplace_back (x, x);
+    }
+    return runs;
 }
 
 juce::File saveArtefact (const juce::Image& image, const juce::String& name)

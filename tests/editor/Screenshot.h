@@ -2,6 +2,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <utility>
+#include <vector>
+
 namespace fixtures
 {
 // The screen's pixels in an area (screen coordinates) as the X server holds them: on Xvfb, the
@@ -10,6 +13,13 @@ juce::Image grabScreen (juce::Rectangle<int> area);
 
 // The component's window as it shows on the screen.
 juce::Image grabWindow (juce::Component& component);
+
+// Whether a tooltip window of any program shows on the screen.
+bool tooltipShown();
+
+// The columns of an area of the image that hold anything but the ground colour, as runs of
+// [first, last] column.
+std::vector<std::pair<int, int>> inkRuns (const juce::Image& image, juce::Rectangle<int> area, juce::Colour ground);
 
 // Writes the image as a PNG artefact into the build's artefact folder; the file.
 juce::File saveArtefact (const juce::Image& image, const juce::String& name);

@@ -70,26 +70,21 @@ window.__s = window.__s || (() => {
       if (a[4 * x + 3] > 0 && b[4 * x + 3] > 0 && (x === 0 || a[4 * x - 1] === 0 || b[4 * x - 1] === 0)) xs.push (Math.round (x / k));
     return xs;
   };
-  // The pre-delay's ground on the view's canvas: the colours under the label's text and in the
-  // columns either side of its line, and those of the line's own column.
+  // The pre-delay line's ground on the view's canvas: the colours in the columns either side of
+  // the line, and those of the line's own column.
   s.predelay = () => {
     const canvas = document.querySelector ("#vstat canvas"), k = canvas.width / 584, context = canvas.getContext ("2d");
     const label = [...document.querySelectorAll ("#vlab > span")].find ((e) => e.textContent === "predelay");
-    const plot = s.plot.getBoundingClientRect(), range = document.createRange();
-    range.selectNodeContents (label);
-    const text = range.getBoundingClientRect();
     const hexes = (x, y, w, h) => {
       const data = context.getImageData (x, y, w, h).data, seen = new Set();
       for (let i = 0; i < data.length; i += 4) seen.add ("#" + [0, 1, 2].map ((c) => data[i + c].toString (16).padStart (2, "0")).join (""));
       return [...seen].sort().join();
     };
-    const x0 = Math.floor ((text.left - plot.left) / plot.width * canvas.width), x1 = Math.ceil ((text.right - plot.left) / plot.width * canvas.width);
-    const y1 = Math.ceil ((text.bottom - plot.top) / plot.height * canvas.height);
     // Down to the low cut's line, which runs right from the pre-delay's (10 above its label).
     const cut = [...document.querySelectorAll ("#vlab > span")].find ((e) => e.textContent === "lowcut");
     const px = parseFloat (label.style.left) - 3, rows = Math.floor ((parseFloat (cut.style.top) + 9) * k);
     const column = (x) => hexes (Math.floor (x * k), 0, 1, rows);
-    return { label: hexes (x0, 0, x1 - x0, y1), left: column (px - 0.5), right: column (px + 1.5), line: column (px + 0.5) };
+    return { left: column (px - 0.5), right: column (px + 1.5), line: column (px + 0.5) };
   };
   return s;
 })();
@@ -230,7 +225,7 @@ TEST_F (SoundViewsViewTest, PredelayLineAndLabelStandOnAGroundOfTheirOwn)
             ASSERT_TRUE (zoomTo (zoom));
             const auto screen = page ("__s.colour ('screen')").toString(), signal = page ("__s.colour ('signal')").toString();
             const auto ground = juce::JSON::parse (page ("JSON.stringify (__s.predelay())").toString());
-            EXPECT_EQ (ground["label"].toString(), screen);
+            EXPECT_EQ (fixtures::coloursUnderLabel (*window, "predelay").toString(), screen);
             EXPECT_EQ (ground["left"].toString(), screen);
             EXPECT_EQ (ground["right"].toString(), screen);
             EXPECT_EQ (ground["line"].toString(), screen + "," + signal);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 // The kit's toolbar, drawn menus, save dialog and toast in the real editor's web view, with the
 // real kit behind them and the test run's own (empty) user preset folder. The page is driven
@@ -81,6 +82,20 @@ protected:
     }
 
     static juce::var json (const juce::String& script) { return juce::JSON::parse (page (script).toString()); }
+
+    // Real input from the X server, which hands it on to the web view's process in its own time.
+    static inline const juce::File xdotool { "/usr/bin/xdotool" };
+
+    // Runs one xdotool command, given as its words (a typed text holds blanks), to its end.
+    static void runXdotool (juce::StringArray arguments)
+    {
+        arguments.insert (0, xdotool.getFullPathName());
+        juce::ChildProcess child;
+        ASSERT_TRUE (child.start (arguments));
+        ASSERT_TRUE (fixtures::pumpUntil ([&] { return ! child.isRunning(); }));
+        EXPECT_EQ (child.getExitCode(), 0u) << arguments.joinIntoString (" ");
+    }
+
     static juce::var bar() { return json ("__b.bar()"); }
 
     // Waits until what the toolbar shows passes the check.
@@ -315,10 +330,10 @@ TEST_F (ToolbarViewTest, PresetNamesShowAsSavedAndALongOneStaysInsideItsBox)
         page ("__b.key (window, 'Escape'); 0");
     }
     const auto box = json ("(() => { const n = document.querySelector ('.quv-preset-name');"
-                           " return JSON.stringify ([__b.kit ('presets').offsetWidth, n.scrollWidth > n.clientWidth, getComputedStyle (n).textOverflow]); })()");
+                           " return JSON.stringify ([__b.kit ('presets').offsetWidth, n.scrollWidth > n.clientWidth, n.querySelector ('.quv-ellipsis') !== null]); })()");
     EXPECT_EQ ((int) box[0], 164);
     EXPECT_TRUE ((bool) box[1]) << "the long name is cut";
-    EXPECT_EQ (box[2].toString(), "ellipsis");
+    EXPECT_TRUE ((bool) box[2]) << "it ends in the look's ellipsis";
     EXPECT_TRUE (window->waitForDrawing());
     fixtures::saveArtefact (fixtures::grabWindow (window->editor()), "toolbar-long-name");
 }
@@ -495,17 +510,8 @@ TEST_F (ToolbarViewTest, DropdownListsTheDivisionsAndAPickIsOneUndoStep)
 // process, which takes them in its own time: each step waits until the field shows it.
 TEST_F (ToolbarViewTest, RealKeysTypeANameAndControlZStaysInTheField)
 {
-    const auto xdotool = juce::File ("/usr/bin/xdotool");
     if (! xdotool.existsAsFile())
         GTEST_SKIP() << "xdotool (a Debian package) is not installed";
-    // The words of one xdotool command, as separate arguments (a typed text holds blanks).
-    const auto run = [&] (juce::StringArray arguments) {
-        arguments.insert (0, xdotool.getFullPathName());
-        juce::ChildProcess child;
-        ASSERT_TRUE (child.start (arguments));
-        ASSERT_TRUE (fixtures::pumpUntil ([&] { return ! child.isRunning(); }));
-        EXPECT_EQ (child.getExitCode(), 0u) << arguments.joinIntoString (" ");
-    };
     const auto field = [&] { return window->evaluate ("__b.kit ('save-name').value").toString(); };
     const auto fieldShows = [&] (const juce::String& text) { return fixtures::pumpUntil ([&] { return field() == text; }); };
 
@@ -519,23 +525,23 @@ TEST_F (ToolbarViewTest, RealKeysTypeANameAndControlZStaysInTheField)
                               " return JSON.stringify ([Math.round (f.left + f.width / 2), Math.round (f.top + f.height / 2)]); })()");
     ASSERT_EQ (centre.size(), 2);
     const auto at = window->editor().getScreenPosition() + juce::Point<int> (centre[0], centre[1]);
-    run ({ "mousemove", juce::String (at.x), juce::String (at.y), "click", "1" });
+    runXdotool ({ "mousemove", juce::String (at.x), juce::String (at.y), "click", "1" });
     ASSERT_TRUE (fixtures::pumpUntil ([&] { return (bool) window->evaluate ("document.activeElement === __b.kit ('save-name')"); }))
         << "the click never reached the field";
-    run ({ "key", "ctrl+a", "BackSpace" });
+    runXdotool ({ "key", "ctrl+a", "BackSpace" });
     ASSERT_TRUE (fieldShows (""));
-    run ({ "type", "--delay", "20", "Night Keys" });
+    runXdotool ({ "type", "--delay", "20", "Night Keys" });
     EXPECT_TRUE (fieldShows ("Night Keys")) << field();
     const auto onSecond = parameter ("cutoff").getValue();
-    run ({ "key", "ctrl+z" });
+    runXdotool ({ "key", "ctrl+z" });
     // The keys come in order: once the field is empty again, Control-Z has been handled.
-    run ({ "key", "ctrl+a", "BackSpace" });
+    runXdotool ({ "key", "ctrl+a", "BackSpace" });
     ASSERT_TRUE (fieldShows (""));
     EXPECT_TRUE (processor->kit.history.canUndo()) << "Control-Z in the field undid a preset step";
     EXPECT_EQ (parameter ("cutoff").getValue(), onSecond);
-    run ({ "type", "--delay", "20", "Night Keys" });
+    runXdotool ({ "type", "--delay", "20", "Night Keys" });
     ASSERT_TRUE (fieldShows ("Night Keys")) << field();
-    run ({ "key", "Return" });
+    runXdotool ({ "key", "Return" });
     EXPECT_TRUE (barShows ([] (const juce::var& bar) { return bar["preset"] == "Night Keys" && ! (bool) bar["dialog"]; }));
     EXPECT_TRUE (processor->kit.manager.userFile ("Night Keys").existsAsFile());
 }
@@ -543,6 +549,49 @@ TEST_F (ToolbarViewTest, RealKeysTypeANameAndControlZStaysInTheField)
 
 namespace
 {
+// The platform's tooltip of a box never lies over its open list: the zoom box's tooltip shows
+// while the pointer rests on it; once a click has opened its list, the pointer moving on the box
+// brings none for 1.5 s, three times the platform's delay; closed again, the tooltip comes back.
+// Real pointer input from the X server at 100 and 200 %; screenshots "toolbar-zoom-list-<zoom>".
+TEST_F (ToolbarViewTest, NoTooltipOverAnOpenList)
+{
+    if (! xdotool.existsAsFile())
+        GTEST_SKIP() << "xdotool (a Debian package) is not installed";
+    for (const int zoom : { 100, 200 })
+    {
+        SCOPED_TRACE (zoom);
+        ASSERT_TRUE (window->zoomTo (zoom));
+        const auto centre = json ("(() => { const b = document.querySelector ('.quv-zoom-box').getBoundingClientRect();"
+                                  " return JSON.stringify ([Math.round (b.left + b.width / 2), Math.round (b.top + b.height / 2)]); })()");
+        const auto at = window->editor().getScreenPosition() + juce::Point<int> (centre[0], centre[1]);
+        const auto [x, y] = std::pair (juce::String (at.x), juce::String (at.y));
+        runXdotool ({ "mousemove", x, juce::String (at.y + 200) });
+        ASSERT_TRUE (fixtures::pumpUntil ([] { return ! fixtures::tooltipShown(); }));
+        runXdotool ({ "mousemove", x, y });
+        ASSERT_TRUE (fixtures::pumpUntil (fixtures::tooltipShown)) << "the box's tooltip never showed";
+
+        runXdotool ({ "click", "1" });
+        ASSERT_TRUE (fixtures::pumpUntil ([] { return (bool) bar()["open"]; }));
+        runXdotool ({ "mousemove_relative", "1", "1" });
+        bool seen = false;
+        const auto until = juce::Time::getMillisecondCounter() + 1500;
+        while (juce::Time::getMillisecondCounter() < until && ! seen)
+        {
+            fixtures::pumpFor (50);
+            seen = fixtures::tooltipShown();
+        }
+        EXPECT_FALSE (seen) << "a tooltip over the open list";
+        ASSERT_TRUE (window->waitForDrawing());
+        fixtures::saveArtefact (fixtures::grabWindow (window->editor()), "toolbar-zoom-list-" + juce::String (zoom));
+
+        runXdotool ({ "click", "1" });
+        ASSERT_TRUE (fixtures::pumpUntil ([] { return ! (bool) bar()["open"]; }));
+        runXdotool ({ "mousemove_relative", "--", "-1", "-1" });
+        EXPECT_TRUE (fixtures::pumpUntil (fixtures::tooltipShown)) << "the box's tooltip never came back";
+        runXdotool ({ "mousemove", x, juce::String (at.y + 200) });
+    }
+}
+
 const auto ink = juce::Colours::black;
 const auto panelColour = juce::Colour (0xffeeefe8);
 const auto screenColour = juce::Colour (0xff1e0a2e);
@@ -636,31 +685,56 @@ TEST_F (ToolbarViewTest, PresetListIsWholeRowsInTheLooksColoursAtEveryZoom)
 }
 
 // A preset folder that can't be made is named in the failure, in the words of the dialog's other
-// messages, its path broken inside the dialog (screenshots "toolbar-save-folder-<zoom>"); a new
-// save clears the last failure as it goes.
-TEST_F (ToolbarViewTest, SaveDialogClearsTheLastFailureAsANewSaveGoes)
+// messages, its path broken inside the dialog after its separators (the test's home folder has a
+// name longer than a line, which breaks at its own hyphens); screenshots
+// "toolbar-save-folder-<zoom>". The dialog keeps its height as failures come and clear: a failure
+// of two lines takes the room it keeps, and a new save clears the last failure as it goes without
+// the dialog shrinking.
+TEST_F (ToolbarViewTest, SaveDialogsFailuresBreakAtSeparatorsAndComeAndGoWithoutAJump)
 {
     const auto folder = processor->kit.manager.userDirectory();
     ASSERT_TRUE (folder.getParentDirectory().createDirectory());
     ASSERT_TRUE (folder.replaceWithText ("a file where the preset folder should be"));
     const auto failure = "Couldn't create the preset folder " + folder.getFullPathName();
+    const juce::String height = "document.querySelector ('.quv-dialog').getBoundingClientRect().height";
     for (const int zoom : { 200, 100 })
     {
         SCOPED_TRACE (zoom);
         ASSERT_TRUE (window->zoomTo (zoom));
-        page ("__b.key (__b.kit ('save-name'), 'Escape'); __b.kit ('save').click(); __b.kit ('save-name').value = 'Pad'; __b.kit ('save-ok').click(); 0");
+        const auto opened = (double) page ("__b.key (__b.kit ('save-name'), 'Escape'); __b.kit ('save').click();"
+                                           "__b.kit ('save-name').value = '.pad'; __b.kit ('save-ok').click(); " + height);
+        ASSERT_TRUE (barShows ([&] (const juce::var& bar) { return bar["problem"].toString().startsWith ("Preset names can't"); }));
+        EXPECT_EQ ((double) page (height), opened) << "the dialog grew as a failure came";
+
+        page ("__b.kit ('save-name').value = 'Pad'; __b.kit ('save-ok').click(); 0");
         ASSERT_TRUE (barShows ([&] (const juce::var& bar) { return bar["problem"] == failure; }));
+        // The last character of every line but the last: where the line broke (a character's box
+        // at the start of a line may reach back to the end of the line before: its bottom tells).
         const auto line = json ("(() => { const e = document.querySelector ('.quv-dialog-error'), d = document.querySelector ('.quv-dialog');"
-                                " return JSON.stringify ([e.scrollWidth - e.clientWidth, d.getBoundingClientRect().right - e.getBoundingClientRect().right]); })()");
+                                " const range = document.createRange(), walk = document.createTreeWalker (e, NodeFilter.SHOW_TEXT);"
+                                " let ends = '', last = null;"
+                                " for (let node; (node = walk.nextNode());)"
+                                "   for (let i = 0; i < node.data.length; ++i) {"
+                                "     range.setStart (node, i); range.setEnd (node, i + 1);"
+                                "     const bottom = range.getBoundingClientRect().bottom;"
+                                "     if (last && bottom > last.bottom + 1) ends += last.char;"
+                                "     last = { bottom, char: node.data[i] };"
+                                "   }"
+                                " return JSON.stringify ([e.scrollWidth - e.clientWidth, d.getBoundingClientRect().right - e.getBoundingClientRect().right, ends]); })()");
         EXPECT_EQ ((int) line[0], 0) << "the path runs out of its line";
         EXPECT_GT ((double) line[1], 0.0);
+        EXPECT_GE (line[2].toString().length(), 3) << "the failure breaks into lines";
+        EXPECT_TRUE (line[2].toString().containsOnly ("/ -")) << "lines end in \"" << line[2].toString() << "\"";
         ASSERT_TRUE (window->waitForDrawing());
         fixtures::saveArtefact (fixtures::grabWindow (window->editor()), "toolbar-save-folder-" + juce::String (zoom));
     }
 
+    const auto failed = (double) page (height);
     ASSERT_TRUE (folder.deleteFile());
-    EXPECT_EQ (page ("__b.kit ('save-ok').click(); __b.shown ('.quv-dialog-error') ? 'shown' : 'cleared'").toString(), "cleared")
-        << "the failure stood while the new save waited for its answer";
+    const auto cleared = json ("(() => { __b.kit ('save-ok').click();"
+                               " return JSON.stringify ([__b.shown ('.quv-dialog-error'), " + height + "]); })()");
+    EXPECT_FALSE ((bool) cleared[0]) << "the failure stood while the new save waited for its answer";
+    EXPECT_EQ ((double) cleared[1], failed) << "the dialog shrank as the failure cleared";
     EXPECT_TRUE (barShows ([] (const juce::var& bar) { return bar["preset"] == "Pad" && ! (bool) bar["dialog"]; }));
 }
 } // namespace

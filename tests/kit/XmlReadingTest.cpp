@@ -19,6 +19,24 @@ std::string nested (int levels, const std::string& innermost = {})
     return repeat ("<a>", levels) + innermost + repeat ("</a>", levels);
 }
 
+// count elements <e/> in a root, or count attributes a0="", a1="", ... on the root; the
+// distinct names of the elements "e0", "e1", ... and the root "r" together.
+std::string elements (int count, bool distinctNames = false)
+{
+    std::string text = "<r>";
+    for (int i = 0; i < count; ++i)
+        text += "<e" + (distinctNames ? std::to_string (i) : std::string()) + "/>";
+    return text + "</r>";
+}
+
+std::string attributes (int count)
+{
+    std::string text = "<r";
+    for (int i = 0; i < count; ++i)
+        text += " a" + std::to_string (i) + "=\"\"";
+    return text + "/>";
+}
+
 std::string utf16LittleEndianWithMark (const std::string& ascii)
 {
     std::string bytes = "\xff\xfe";
@@ -57,6 +75,13 @@ TEST (XmlReading, ParsesOnlyWhatItCanFollow)
         { "an attribute without quotes", "<a x=1></a>", false },
         { "a blank before the tag name", "< a></a>", false },
         { "a comment inside a tag", "<a <!-- c -->></a>", false },
+        { "the most elements", elements (quv::maxXmlElements - 1), true },
+        { "one element more", elements (quv::maxXmlElements), false },
+        { "the most names", elements (quv::maxXmlNames - 1, true), true },
+        { "one name more", elements (quv::maxXmlNames, true), false },
+        { "the most attributes on an element", attributes (quv::maxXmlAttributes), true },
+        { "one attribute more", attributes (quv::maxXmlAttributes + 1), false },
+        { "an attribute name used twice counts twice", "<a" + repeat (" b=\"\"", quv::maxXmlAttributes + 1) + "/>", false },
         { "UTF-16 with a byte-order mark", utf16LittleEndianWithMark ("<a><b/></a>"), true },
         { "UTF-8 with a byte-order mark", "\xef\xbb\xbf<a/>", true },
     };

@@ -3,11 +3,14 @@
 #include "patches/PatchFixtures.h"
 #include "plugin/PluginProcessor.h"
 #include "support/StateBlocks.h"
+#include "support/Waits.h"
 
 #include <gtest/gtest.h>
 
 #include <pthread.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <string>
@@ -28,20 +31,37 @@ inline std::string replaced (std::string text, const std::string& from, const st
 }
 
 // Runs work on a thread with a 512 KB stack, the size some hosts give the threads on which they
-// restore states (std::thread can't choose one).
+// restore states (std::thread can't choose one). Work that has not ended within the bound for a
+// lost event fails the test and ends the test binary at once, since the work still uses the
+// test's objects: a test never waits longer than that bound for it.
 inline void onSmallStack (const std::function<void()>& work)
 {
+    struct Job
+    {
+        const std::function<void()>& work;
+        juce::WaitableEvent done {};
+    } job { work };
+
     pthread_attr_t attributes;
     pthread_attr_init (&attributes);
     pthread_attr_setstacksize (&attributes, 512 * 1024);
     pthread_t thread;
-    const auto run = [] (void* job) -> void* {
-        (*static_cast<const std::function<void()>*> (job))();
+    const auto run = [] (void* running) -> void* {
+        auto& started = *static_cast<Job*> (running);
+        started.work();
+        started.done.signal();
         return nullptr;
     };
-    const bool started = pthread_create (&thread, &attributes, run, const_cast<std::function<void()>*> (&work)) == 0;
+    const bool started = pthread_create (&thread, &attributes, run, &job) == 0;
     pthread_attr_destroy (&attributes);
     ASSERT_TRUE (started);
+
+    if (! job.done.wait (waits::eventMs))
+    {
+        ADD_FAILURE() << "the work has not ended after " << waits::eventMs << " ms";
+        std::fflush (nullptr);
+        std::_Exit (1);
+    }
     pthread_join (thread, nullptr);
 }
 

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
 #include <map>
 #include <string_view>
 #include <thread>
@@ -208,7 +207,9 @@ TEST_F (State, OfTwoChildrenOfAKindTheFirstCountsAndOnlyOneIsSavedAgain)
         const auto key = child->getTagName() + " " + child->getStringAttribute ("id");
         ++counts[key];
         if (key == "PARAM cutoff")
+        {
             EXPECT_NEAR (child->getDoubleAttribute ("value"), 700.0, 0.5);
+        }
     }
     EXPECT_EQ (counts["PARAM cutoff"], 1);
     EXPECT_EQ (counts["QuvKit "], 1);
@@ -229,20 +230,7 @@ TEST_F (State, TheLargestAcceptedStateSavesToAStateThatRestores)
     ASSERT_NE (good.find (cutoff), std::string::npos);
     const auto cutoffEnd = good.find (cutoff) + cutoff.size();
 
-    // before, then unit (i) for i = 0, 1, ... as long as they fit, then after, then blanks before
-    // the root's end tag up to the limit.
-    const auto largest = [] (const std::string& before, const std::function<std::string (int)>& unit, const std::string& after) {
-        auto text = before;
-        for (int i = 0;; ++i)
-        {
-            const auto next = unit (i);
-            if (text.size() + next.size() + after.size() > quv::maxXmlBytes)
-                break;
-            text += next;
-        }
-        text += after;
-        return text.insert (text.rfind ("</Parameters>"), quv::maxXmlBytes - text.size(), ' ');
-    };
+    using stateblocks::largest;
     const auto accented = [] (int) { return std::string ("\xc3\xa9"); };
 
     struct Case { const char* what; std::string text; };
@@ -366,6 +354,24 @@ TEST_F (BadBlocks, LeaveTheStateOrApplyClampedValuesOnly)
 {
     for (const auto& c : stateblocks::badBlocks (good, "cutoff", 7))
         check (c);
+}
+
+// Each block that asks a restore for the most work a block of the largest size can: one that
+// no state holds is refused and changes nothing; one whose elements a state may hold beside its
+// own parts restores, and every element it brought is saved again.
+TEST_F (BadBlocks, TheMostCostlyBlocksAreRefusedOrRestoredWhole)
+{
+    const auto rootChildren = [] (const std::string& text) { return juce::parseXML (juce::String::fromUTF8 (text.c_str()))->getNumChildElements(); };
+
+    for (const auto& worst : stateblocks::worstBlocks)
+    {
+        const auto text = worst.text (good);
+        check ({ worst.what, block (text), worst.restores ? stateblocks::BadBlock::applied : stateblocks::BadBlock::ignored });
+        if (worst.restores)
+        {
+            EXPECT_EQ (rootChildren (textOf (saved())), rootChildren (text)) << worst.what;
+        }
+    }
 }
 
 TEST_F (BadBlocks, AreRefusedWithANullPointerOrANegativeSize)

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "kit/XmlReading.h"
+
 #include <juce_core/juce_core.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -48,6 +51,22 @@ inline std::string withQuoted (std::string text, const std::string& after, const
     return text.replace (start, end - start, contents);
 }
 
+// before, then unit (i) for i = 0, 1, ... as long as they fit and are not empty, then after,
+// then blanks before the root's end tag up to the reader's limit.
+inline std::string largest (const std::string& before, const std::function<std::string (int)>& unit, const std::string& after)
+{
+    auto text = before;
+    for (int i = 0;; ++i)
+    {
+        const auto next = unit (i);
+        if (next.empty() || text.size() + next.size() + after.size() > quv::maxXmlBytes)
+            break;
+        text += next;
+    }
+    text += after;
+    return text.insert (text.rfind ("</Parameters>"), quv::maxXmlBytes - text.size(), ' ');
+}
+
 struct BadBlock
 {
     std::string what;
@@ -58,6 +77,87 @@ struct BadBlock
         applied,   // restores the good block
         valueZero, // restores the good block with the value of the chosen parameter read as 0
     } outcome;
+};
+
+// Blocks that ask a restore and the next save for the most work a block of the reader's largest
+// size can, each made from the text of a good state: more elements, names or attributes on an
+// element than the reader takes, which are refused, and foreign elements within its limits, as
+// many or as large as fit beside the state's own parts, which are restored and kept.
+struct WorstBlock
+{
+    const char* what;
+    std::string (*text) (const std::string& good);
+    bool restores;
+};
+
+namespace worst
+{
+// Where the root's tag name ends in a good text, and where the kit's part, the root's last
+// child, begins.
+inline size_t rootNameEnd (const std::string& good) { return good.find ("<Parameters") + 11; }
+inline size_t kitStart (const std::string& good) { return good.find ("<QuvKit"); }
+
+inline std::string inserted (std::string good, size_t at, const std::string& part) { return good.insert (at, part); }
+
+// The good text with as many units as fit at `at`.
+inline std::string filled (const std::string& good, size_t at, const std::function<std::string (int)>& unit)
+{
+    return largest (good.substr (0, at), unit, good.substr (at));
+}
+
+// The start tags in a text with no comments or sections.
+inline int elementsIn (const std::string& text)
+{
+    int count = 0;
+    for (auto at = text.find ('<'); at != std::string::npos; at = text.find ('<', at + 1))
+        count += text[at + 1] != '/' && text[at + 1] != '?';
+    return count;
+}
+
+// Attributes named a<first>, a<first + 1>, ...
+inline std::string attributes (int count, int first = 0)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += " a" + std::to_string (first + i) + "=\"\"";
+    return text;
+}
+} // namespace worst
+
+inline const WorstBlock worstBlocks[] = {
+    { "20,000 attributes on the root",
+      [] (const std::string& good) { return worst::inserted (good, worst::rootNameEnd (good), worst::attributes (20000)); }, false },
+    { "attributes of one name on the root, as many as fit",
+      [] (const std::string& good) { return worst::filled (good, worst::rootNameEnd (good), [] (int) { return std::string (" a=\"\""); }); },
+      false },
+    { "attributes of distinct names on the root, as many as fit",
+      [] (const std::string& good) { return worst::filled (good, worst::rootNameEnd (good), [] (int i) { return worst::attributes (1, i); }); },
+      false },
+    { "elements of distinct names in falling order, as many as fit",
+      [] (const std::string& good) {
+          return worst::filled (good, worst::kitStart (good), [] (int i) { return "<n" + std::to_string (999999 - i) + "/>"; });
+      },
+      false },
+    { "empty elements, as many as fit",
+      [] (const std::string& good) { return worst::filled (good, worst::kitStart (good), [] (int) { return std::string ("<e/>"); }); }, false },
+    { "as many elements as are read, with two attributes each",
+      [] (const std::string& good) {
+          const int room = quv::maxXmlElements - worst::elementsIn (good);
+          return worst::filled (good, worst::kitStart (good), [&] (int i) { return i < room ? std::string ("<e a=\"\" b=\"\"/>") : ""; });
+      },
+      true },
+    { "elements with the most attributes, as many as fit",
+      [] (const std::string& good) {
+          const auto element = "<e" + worst::attributes (quv::maxXmlAttributes) + "/>";
+          return worst::filled (good, worst::kitStart (good), [&] (int) { return element; });
+      },
+      true },
+    { "an attribute name that fills the block",
+      [] (const std::string& good) {
+          const std::string name (quv::maxXmlBytes - good.size() - 8, 'n');
+          return worst::inserted (good, worst::kitStart (good), "<e " + name + "=\"\"/>");
+      },
+      true },
 };
 
 // Damaged blocks made from the text of a good one that holds a patch note and the kit's part:

@@ -184,6 +184,23 @@ describe("layer view", () => {
     }
   });
 
+  // The label "loop" at x 150 is 4 x 4.32 design pixels of 8-pixel text: its ground reaches from
+  // 149 to 169 and from -1 to 9, over the loop's checker and the columns of a full-scale waveform.
+  test("the loop's label stands on a ground of plugin-screen; the start point beside it stays whole", () => {
+    for (const scale of [1, 2]) {
+      const { pixels } = drawLayer(scale, loop25to75, {}, 1);
+      const seen = new Set();
+      for (let y = 0; y < 9 * scale; y++)
+        for (let x = 149 * scale; x < 169 * scale; x++)
+          seen.add(pixels[y][x]);
+      assert.deepEqual([...seen], ["S"], `scale ${scale}`);
+      assert.equal(pixels[Math.floor(11.5 * scale)][Math.floor(160.5 * scale)], "G", "the waveform goes on below it");
+    }
+    // The start point 2 pixels before the loop start (its middle at x 149) under the label's ground.
+    const { pixels } = drawLayer(1, { ...loop25to75, start: 100 }, {}, 1);
+    assert.equal([145.5, 146.5, 152.5].map((x) => pixels[0][Math.floor(x)]).join(""), "GGG", "the point's top edge");
+  });
+
   test("labels, ticks and the reading are collected as plain texts", () => {
     const { d } = drawLayer(1, { ...loop25to75, start: 50 });
     assert.deepEqual(d.labels.map((l) => `${l.x},${l.y}:${l.text}`), ["85,0:start", "150,0:loop"]);

@@ -77,7 +77,7 @@ describe("order", () => {
     });
     context.window = context;
     for (const script of scripts.slice(1, 3)) vm.runInContext(script, context);
-    assert.deepEqual(Object.keys(context.QUV).sort(), ["action", "call", "checkerShadow", "choice", "dropdown", "ground", "groupRule", "kitBar",
+    assert.deepEqual(Object.keys(context.QUV).sort(), ["action", "call", "checkerShadow", "choice", "cutText", "dropdown", "ground", "groupRule", "kitBar",
       "knob", "look", "menu", "onEvent", "onKitMessage", "onKitState", "onNameClick", "onUserTouch", "onZoom", "param", "pattern",
       "revealPresets", "revealPresetsLabel", "slider", "stepper", "toggle", "versionLabel", "zoom"]);
     for (const listener of ["backend quv_kitState", "document DOMContentLoaded", "window resize", "window pagehide"])

@@ -3,9 +3,10 @@
 import assert from "node:assert/strict";
 import { describe, test } from "node:test";
 import {
-  checkShape, checkerCells, checkerTile, chevronRows, ditherRegion, frameRects, groundDots, groundGrid, groupRuleDots, insideShape,
-  shadowRegion,
+  checkShape, checkerCells, checkerTile, chevronRows, ditherRegion, ellipsisDots, frameRects, groundDots, groundGrid, groupRuleDots,
+  insideShape, shadowRegion,
 } from "../../src/ui/look/cells.mjs";
+import { ELLIPSIS_HEIGHT, ELLIPSIS_WIDTH, keptCharacters } from "../../src/ui/look/ellipsisRules.mjs";
 import { checkKnobOptions, knobDot } from "../../src/ui/look/knobFace.mjs";
 import { checkLookName } from "../../src/ui/look/lookName.mjs";
 import { themeValues } from "../../src/ui/look/theme.mjs";
@@ -181,6 +182,45 @@ describe("the drawn menu's marks", () => {
           }
       assert.equal(count.size, edge, `nothing inside the frame at ${scale}`);
     }
+  });
+});
+
+describe("the look's ellipsis", () => {
+  test("three square dots of one cell on the box's bottom, evenly spaced and inside the box, at every scale", () => {
+    for (const [scale, dots] of [[1, [1, 4, 7]], [1.5, [2, 7, 12]], [2, [2, 8, 14]], [3, [3, 12, 21]], [4, [4, 16, 28]]]) {
+      const cell = cellOf(scale);
+      const [width, height] = [Math.round(ELLIPSIS_WIDTH * scale), Math.round(ELLIPSIS_HEIGHT * scale)];
+      assert.equal(ELLIPSIS_WIDTH * scale, width, `the box is whole screen pixels at ${scale}`);
+      const drawn = ellipsisDots({ height: ELLIPSIS_HEIGHT, scale, cell });
+      assert.deepEqual(drawn.map(([x]) => x), dots, `scale ${scale}`);
+      for (const [x, y, w, h] of drawn) {
+        assert.deepEqual([y, w, h], [height - cell, cell, cell], `scale ${scale}`);
+        assert.ok(x + w <= width);
+      }
+    }
+  });
+
+  // The text face at 11 px with its tracking: 6.14 design pixels a character.
+  const mono = (k) => k * 6.14;
+  const chars = (text) => [...text];
+  test("a cut keeps the most characters that leave room for the ellipsis; a text that fits is left whole", () => {
+    const text = chars("abcdefghijklmnopqrstuvwxyz");
+    for (const [room, kept] of [[26 * 6.14, null], [100, 14], [96, 14], [95.9, 13], [10, 0], [4, 0]])
+      assert.equal(keptCharacters(text, mono, room), kept, `room ${room}`);
+    for (let room = 12; room < 160; room += 0.37) {
+      const k = keptCharacters(text, mono, room);
+      assert.ok(k * 6.14 + ELLIPSIS_WIDTH <= room && (k + 1) * 6.14 + ELLIPSIS_WIDTH > room, `room ${room}`);
+    }
+  });
+
+  test("a typed ellipsis at the end gives way to the drawn one; blanks before a cut go with it; a character is a code point", () => {
+    const typed = chars("open presets folder\u2026");
+    assert.equal(keptCharacters(typed, mono, 200), 19);
+    assert.equal(keptCharacters(typed, mono, 19 * 6.14 + 9.9), 18);
+    const spaced = chars("layer a \u00b7 zz tiny");
+    assert.equal(keptCharacters(spaced, mono, 8 * 6.14 + ELLIPSIS_WIDTH), 7, "no blank before the ellipsis");
+    const astral = chars("\u{1F3B9}\u{1F3B9}\u{1F3B9}\u{1F3B9}");
+    assert.equal(keptCharacters(astral, mono, 2 * 6.14 + ELLIPSIS_WIDTH), 2);
   });
 });
 

@@ -4,7 +4,7 @@
 import assert from "node:assert/strict";
 import { describe, test } from "node:test";
 import {
-  REVEAL_PRESETS, checkAction, historyTitles, isUserPreset, messageTarget, nameSlotWidth, presetMenuItems,
+  REVEAL_PRESETS, checkAction, historyTitles, isUserPreset, messageTarget, nameSlotWidth, piecesAtSeparators, presetMenuItems,
 } from "../../src/ui/kit/barRules.mjs";
 import { moveActive, neighbour, placeList } from "../../src/ui/kit/menuRules.mjs";
 
@@ -100,6 +100,16 @@ describe("toolbar", () => {
       ["Only user presets can be deleted.", false, 0, "toast"],
     ])
       assert.equal(messageTarget(text, { dialogOpen, listeners }), expected, `${dialogOpen} ${listeners}`);
+  });
+
+  test("a message breaks after a path's separators only", () => {
+    for (const [text, pieces] of [
+      ["Couldn't create the preset folder /home/a b/Library/Audio", ["Couldn't create the preset folder /", "home/", "a b/", "Library/", "Audio"]],
+      ["Couldn't write C:\\Users\\a\\x.quvpreset", ["Couldn't write C:\\", "Users\\", "a\\", "x.quvpreset"]],
+      ["Give the preset a name first.", ["Give the preset a name first."]],
+      ["//", ["/", "/"]],
+    ])
+      assert.deepEqual(piecesAtSeparators(text), pieces, text);
   });
 
   test("the toolbar takes one plug-in action of the plug-in's own names", () => {

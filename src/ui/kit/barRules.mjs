@@ -1,5 +1,5 @@
 // The toolbar's rules, free of the DOM: its options, the name slot's width, the preset menu's
-// rows, the history buttons' titles and where a kit message goes.
+// rows, the history buttons' titles, where a kit message goes and where it may break.
 
 // The value of the preset menu's last item, which opens the presets folder.
 export const REVEAL_PRESETS = "__quv_reveal_presets__";
@@ -55,3 +55,7 @@ export function messageTarget(text, { dialogOpen, listeners }) {
     return "dialog";
   return listeners > 0 ? "listeners" : "toast";
 }
+
+// A kit message in pieces, cut after each slash or backslash, so that a long path can break between
+// its folders' names rather than inside one.
+export const piecesAtSeparators = (text) => text.split(/(?<=[/\\])/);

@@ -1,4 +1,5 @@
 // The kit script: publishes the kit's one global object, which the look and the page extend.
+import { cutText } from "../look/ellipsis.mjs";
 import { choice } from "./choice.mjs";
 import { knob } from "./knob.mjs";
 import { action, call, onEvent, onKitState } from "./native.mjs";
@@ -20,6 +21,7 @@ window.QUV = {
   onZoom,
   onUserTouch,
   pattern,
+  cutText,
   revealPresets: () => action("quv_revealPresets"),
   revealPresetsLabel: () => presetsLabel(navigator.platform, navigator.userAgent),
   knob,

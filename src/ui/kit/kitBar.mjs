@@ -1,6 +1,7 @@
 // The kit's toolbar: presets on the left, the plug-in's name in the middle, one plug-in action,
 // undo, redo, the A/B compare and the zoom on the right. Everything goes through the kit's
 // actions and comes back as kit state, which is all the toolbar draws from.
+import { cutText } from "../look/ellipsis.mjs";
 import { chevron } from "../look/menuMarks.mjs";
 import { REVEAL_PRESETS, checkAction, historyTitles, isUserPreset, nameSlotWidth, presetMenuItems } from "./barRules.mjs";
 import { part } from "./controlParts.mjs";
@@ -130,7 +131,7 @@ export function kitBar(container, { name, action: pluginAction } = {}) {
     }
     const current = next.current || "";
     const list = next.presets || [];
-    preset.name.textContent = current || "no preset";
+    cutText(preset.name, current || "no preset");
     preset.dot.hidden = !next.modified;
     presets.set(presetMenuItems(list, window.QUV.revealPresetsLabel()), current || undefined);
     remove.disabled = !isUserPreset(list, current);

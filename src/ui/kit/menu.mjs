@@ -7,6 +7,7 @@
 import { part } from "./controlParts.mjs";
 import { lookButton } from "../look/lookButton.mjs";
 import { activeFrame, chevron } from "../look/menuMarks.mjs";
+import { cutText } from "../look/ellipsis.mjs";
 import { newButton } from "./newButton.mjs";
 import { isPickable, moveActive, neighbour, placeList } from "./menuRules.mjs";
 import { touchMenu } from "./touch.mjs";
@@ -85,6 +86,23 @@ export function menu(element, options = {}) {
   const currentIndex = () => items.findIndex((item) => !item.heading && item.value === current);
   const isOpen = () => openMenu === api;
 
+  // The platform shows a title as a tooltip beside the pointer, which rests on the box as its list
+  // opens beneath it: while the list is open the box, its parts and its arrows carry no title.
+  // Titles given meanwhile wait here too.
+  const titles = new Map(); // element -> its title, while the list is open
+  const putTitlesAway = () => {
+    for (const element of [box, ...box.querySelectorAll("[title]"), prev, next])
+      if (element?.hasAttribute("title")) {
+        titles.set(element, element.title);
+        element.removeAttribute("title");
+      }
+  };
+  const giveTitlesBack = () => {
+    for (const [element, title] of titles)
+      element.title = title;
+    titles.clear();
+  };
+
   const row = (item, index) => {
     const line = document.createElement("div");
     if (item.heading) {
@@ -101,10 +119,10 @@ export function menu(element, options = {}) {
     // First, so that the label and the reason stay the row's last parts.
     if (index === active)
       line.append(activeMark);
-    part(line, "span", "quv-menu-label").textContent = item.label;
+    cutText(part(line, "span", "quv-menu-label"), item.label);
     if (item.reason) {
       const reason = part(line, "span", "quv-menu-reason");
-      reason.textContent = item.reason;
+      cutText(reason, item.reason);
       reason.classList.toggle("quv-failed", Boolean(item.failed));
     }
     Object.assign(line.dataset, item.data);
@@ -153,14 +171,18 @@ export function menu(element, options = {}) {
     list.scrollTop = 0;
     reveal(active);
     box.setAttribute("aria-expanded", "true");
+    if (!isOpen())
+      putTitlesAway();
     openMenu = api;
   };
 
   const close = () => {
     frame.hidden = true;
     box.setAttribute("aria-expanded", "false");
-    if (openMenu === api)
+    if (isOpen()) {
+      giveTitlesBack();
       openMenu = null;
+    }
   };
 
   // by is true for a pick by click or Enter, which is a touch of its own.
@@ -175,7 +197,7 @@ export function menu(element, options = {}) {
   const showBox = () => {
     const at = currentIndex();
     if (shown)
-      shown.textContent = at >= 0 ? items[at].label : placeholder;
+      cutText(shown, at >= 0 ? items[at].label : placeholder);
     if (step === true) {
       prev.disabled = neighbour(items, at, -1) < 0;
       next.disabled = neighbour(items, at, 1) < 0;
@@ -226,7 +248,10 @@ export function menu(element, options = {}) {
       if (!word)
         return;
       word.textContent = text || "";
-      word.title = title || "";
+      if (isOpen())
+        titles.set(word, title || "");
+      else
+        word.title = title || "";
       word.hidden = !text;
     },
     open,

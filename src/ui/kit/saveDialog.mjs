@@ -1,5 +1,6 @@
 // The save dialog: a name field, its problem line, "cancel" and "ok", over a scrim. It closes
 // only on an answer without an error; a failure stays in the problem line with the typed name.
+import { piecesAtSeparators } from "./barRules.mjs";
 import { part } from "./controlParts.mjs";
 import { newButton } from "./newButton.mjs";
 import { action } from "./native.mjs";
@@ -8,12 +9,24 @@ let dialog = null; // {scrim, field, problem}, once the toolbar has built it
 
 export const isDialogOpen = () => Boolean(dialog) && !dialog.scrim.hidden;
 
+// The problem line always keeps its room, and a cleared line the height of the last failure until
+// the dialog closes, so that the dialog, centred in the window, keeps its height as failures come
+// and go.
 export function showProblem(text) {
-  dialog.problem.textContent = text;
-  dialog.problem.hidden = !text;
+  const { problem } = dialog;
+  if (!text && !dialog.scrim.hidden)
+    problem.style.minHeight = `${problem.offsetHeight}px`;
+  problem.replaceChildren();
+  piecesAtSeparators(text).forEach((piece, k) => {
+    if (k > 0)
+      problem.append(document.createElement("wbr"));
+    problem.append(piece);
+  });
+  problem.hidden = !text;
 }
 
 export function openSaveDialog(currentName) {
+  dialog.problem.style.minHeight = "";
   showProblem("");
   dialog.scrim.hidden = false;
   dialog.field.value = currentName;

@@ -142,3 +142,11 @@ export function frameRects({ width, height, scale, cell }) {
   const [w, h] = [Math.max(1, Math.round(width * scale)), Math.max(1, Math.round(height * scale))];
   return [[0, 0, w, cell], [0, h - cell, w, cell], [0, cell, cell, h - 2 * cell], [w - cell, cell, cell, h - 2 * cell]];
 }
+
+// The look's ellipsis in its box of width x height design pixels: three dots of one cell on the
+// box's bottom edge (the text's baseline), the first 1 design pixel in and each 3 further, every
+// place rounded to whole screen pixels once, so the dots keep one spacing at every scale.
+export function ellipsisDots({ height, scale, cell }) {
+  const [first, pitch, bottom] = [Math.round(scale), Math.round(3 * scale), Math.max(1, Math.round(height * scale))];
+  return [0, 1, 2].map((k) => [first + k * pitch, bottom - cell, cell, cell]);
+}

@@ -100,7 +100,7 @@ export class Display {
     const { vlab, vax, capr } = this.elements;
     vlab.replaceChildren(...d.labels.map(labelElement));
     vax.replaceChildren(...d.ticks.map(tickElement));
-    capr.textContent = d.reading;
+    QUV.cutText(capr, d.reading);
     // The live drawings sit on the view's scales.
     this.overlay.start();
   }

@@ -57,10 +57,12 @@ export class LayerView {
     d.rect(sx - 1, 0, 4, DH, screen);
     for (let y = 10; y + 2 <= DH; y += 4)
       d.rect(sx, y, 2, 2, signal);
-    d.point(...points.start, dragged === "start");
     if (sx + 46 < lx0)
       d.label(sx + 12, 0, "start");
-    d.label(Math.min(lx0 + 4, 554), 0, "loop");
+    // The loop's label stands on the loop's checker and the waveform, in their colours: it gets a
+    // ground of its own, under the points that may come near it.
+    d.label(Math.min(lx0 + 4, 554), 0, "loop", { ground: true });
+    d.point(...points.start, dragged === "start");
     d.point(...points.loopStart, dragged === "loopStart");
     d.point(...points.loopEnd, dragged === "loopEnd");
 

@@ -9,7 +9,7 @@ export function notices() {
 
   const queue = new NoticeQueue({
     show(line, kind) {
-      text.textContent = line;
+      QUV.cutText(text, line);
       row.dataset.kind = kind;
       dismiss.hidden = kind !== "error";
       row.hidden = false;
