@@ -63,6 +63,12 @@ bool PageBrowser::pageLoadHadNetworkError (const juce::String&)
     return false;
 }
 
+void PageBrowser::webViewProcessEnded()
+{
+    if (onPageStopped)
+        onPageStopped();
+}
+
 juce::String PageBrowser::messageFromPage (const juce::String& json)
 {
     auto message = velmo::readablePageMessage (json, functionNames);

@@ -30,11 +30,19 @@ public:
     // an error object.
     juce::String messageFromPage (const juce::String& json) override;
 
+    // Calls onPageStopped.
+    void webViewProcessEnded() override;
+
     // Whether the web view may load this address.
     static bool isAllowed (const juce::String& url);
 
     // Called before the current page goes (a reload, the blank page while hidden).
     std::function<void()> onPageLeaving;
+
+    // Called once the web view's process has ended while this browser lives (the system killed
+    // it, say): the page has gone for good, and nothing sent to it arrives. The browser shows no
+    // window of that process any more.
+    std::function<void()> onPageStopped;
 
 private:
     // The names of the native functions the options register.

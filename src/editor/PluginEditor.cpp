@@ -2,6 +2,7 @@
 
 #include "editor/NativeAnswer.h"
 #include "editor/ProductNatives.h"
+#include "editor/StoppedPage.h"
 #include "editor/WindowPayloads.h"
 #include "plugin/PluginProcessor.h"
 
@@ -45,6 +46,7 @@ PluginEditor::PluginEditor (PluginProcessor& p)
     for (size_t i = 0; i < sliderRelays.size(); ++i)
         sliderGestures.follow (*sliderRelays[i], *sliderParameters[i]);
     browser->onPageLeaving = [this] { sliderGestures.endOpen(); };
+    browser->onPageStopped = [this] { showPageStopped(); };
 
     addAndMakeVisible (*browser);
     bridge.setBrowser (browser.get());
@@ -108,6 +110,20 @@ void PluginEditor::resized()
         browser->setBounds (getLocalBounds());
 
     editorSize.storeSize();
+}
+
+void PluginEditor::paint (juce::Graphics& g)
+{
+    if (stopped)
+        velmo::window::paintStoppedPage (g, getLocalBounds());
+}
+
+void PluginEditor::showPageStopped()
+{
+    stopped = true;
+    sliderGestures.endOpen();
+    browser->setVisible (false);
+    repaint();
 }
 
 void PluginEditor::timerCallback()

@@ -33,6 +33,10 @@ public:
 
     void resized() override;
 
+    // The stopped page's message (paintStoppedPage) once the web view's process has ended;
+    // nothing before, when the browser covers the editor.
+    void paint (juce::Graphics& g) override;
+
     // The product's native functions, in the order they are registered.
     static constexpr std::array<const char*, 7> productFunctionNames {
         "velmo_get_patches", "velmo_get_messages", "velmo_get_outline", "velmo_pick_patch",
@@ -51,6 +55,10 @@ public:
     // Whether the window's size has had its one re-application (read by tests).
     bool sizeSettled() const noexcept { return editorSize.isDone(); }
 
+    // Whether the web view's process has ended, so that the editor shows its message in place
+    // of the page (read by tests).
+    bool pageStopped() const noexcept { return stopped; }
+
     // A layer's outline object (layer 0 or below A, any other B), from a copy taken under the
     // loader's outline lock.
     juce::var outlineMessage (int layer) const;
@@ -65,6 +73,13 @@ private:
     // 30 Hz: the live events first, then every third tick the window work.
     void timerCallback() override;
 
+    // The page has gone with the web view's process: the editor hides the browser, which stops
+    // every event to the page, ends the drags the page left open, and paints its message.
+    // Starting another web view is left to the next editor: whatever ended this one (memory
+    // running short) is likely to end the next one too, and every relay and attachment is bound
+    // to this browser.
+    void showPageStopped();
+
     // Each send does nothing without a browser.
     using LiveSend = void (velmo::window::LiveEvents::*) (const PluginProcessor&, bool, const velmo::window::LiveEvents::Emit&);
     void sendLive (LiveSend send);
@@ -78,6 +93,7 @@ private:
     PluginProcessor& processor;
     velmo::window::LiveEvents liveEvents;
     int tickCount = 0; // 30 Hz ticks since the editor was made; every third one is a 10 Hz tick
+    bool stopped = false; // set once, when the web view's process has ended
 
     std::vector<std::unique_ptr<juce::WebSliderRelay>> sliderRelays;
     std::vector<std::unique_ptr<juce::WebToggleButtonRelay>> toggleRelays;

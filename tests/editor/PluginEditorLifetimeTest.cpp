@@ -1,5 +1,6 @@
 #include "EditorWindow.h"
 #include "RenderThread.h"
+#include "Screenshot.h"
 #include "editor/PluginEditor.h"
 #include "support/FileFixtures.h"
 #include "support/Hosting.h"
@@ -341,9 +342,20 @@ TEST (PluginEditorLifetimeTest, ClosingEndsAStoppedWebView)
     EXPECT_TRUE (allEnd (processes));
 }
 
+// How many of the image's pixels are exactly this colour.
+int pixelsOf (const juce::Image& image, juce::Colour colour)
+{
+    int count = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            count += image.getPixelAt (x, y).getARGB() == colour.getARGB() ? 1 : 0;
+    return count;
+}
+
 // The web view's process is killed (by the system's out-of-memory killer, say) while the editor
 // sends events with audio running. Writing to it must not raise SIGPIPE, whose default action
-// ends the host, neither then nor when the editor closes; a later editor shows the page again.
+// ends the host, neither then nor when the editor closes. The editor's window says that the page
+// stopped, in place of the page's last picture; a later editor shows the page again.
 TEST (PluginEditorLifetimeTest, AWebViewKilledWhileEventsFlowTakesNothingWithIt)
 {
     const auto previousAction = std::signal (SIGPIPE, SIG_DFL);
@@ -364,13 +376,31 @@ TEST (PluginEditorLifetimeTest, AWebViewKilledWhileEventsFlowTakesNothingWithIt)
         auto& editor = dynamic_cast<PluginEditor&> (window.editor());
         const int ticks = editor.ticks();
         ASSERT_TRUE (pumpUntil ([&] { return editor.ticks() >= ticks + 30; }));
-        {
-            // The web view's window went with it: what the close does with that window must
-            // not reach the host's X error handler, whose default ends the process.
-            const BadWindowCount badWindows;
-            closeWatched (window, "closing after the web view was killed");
-            EXPECT_EQ (0, BadWindowCount::errors);
-        }
+        ASSERT_TRUE (pumpUntil ([&] { return editor.pageStopped(); })) << "the editor never heard that its page stopped";
+
+        // The web view's window went with it: nothing the editor does from now on, nor the close,
+        // may touch that window so that the host's X error handler hears of it (its default ends
+        // the process).
+        const BadWindowCount badWindows;
+
+        // What the editor paints is its message in the look's colours (ground, panel, ink), with
+        // nothing of the browser's white, and the screen shows that, not the page's last picture.
+        const auto message = editor.createComponentSnapshot (editor.getLocalBounds());
+        const int area = message.getWidth() * message.getHeight();
+        EXPECT_GT (pixelsOf (message, juce::Colour (0xffb5bab5)), area / 2);
+        EXPECT_GT (pixelsOf (message, juce::Colour (0xffeeefe8)), area / 20);
+        EXPECT_GT (pixelsOf (message, juce::Colours::black), area / 200);
+        EXPECT_EQ (0, pixelsOf (message, juce::Colours::white));
+        juce::Image shown;
+        EXPECT_TRUE (pumpUntil ([&] {
+            shown = fixtures::grabWindow (editor);
+            return shown.isValid() && pixelsOf (shown, juce::Colour (0xffb5bab5)) == pixelsOf (message, juce::Colour (0xffb5bab5))
+                && pixelsOf (shown, juce::Colours::black) == pixelsOf (message, juce::Colours::black);
+        })) << "the window does not show the editor's message";
+        fixtures::saveArtefact (shown, "editor-page-stopped");
+
+        closeWatched (window, "closing after the web view was killed");
+        EXPECT_EQ (0, BadWindowCount::errors);
         EXPECT_EQ ("", childrenLeft());
     }
     {

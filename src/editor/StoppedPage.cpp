@@ -1,0 +1,62 @@
+#include "editor/StoppedPage.h"
+
+#include <array>
+
+namespace velmo::window
+{
+namespace
+{
+// The page's theme: its ground, panel and ink.
+const juce::Colour ground { 0xffb5bab5 };
+const juce::Colour panel { 0xffeeefe8 };
+const juce::Colour ink { 0xff000000 };
+
+constexpr const char* title = "page stopped";
+constexpr std::array<const char*, 3> lines { "the process that showed this page has ended.",
+                                             "the sound is not affected.",
+                                             "close and reopen the editor to bring the page back." };
+
+// The look's hard shadow: an ink checker of single design pixels, `depth` pixels below and to the
+// right of the box and outside it.
+void paintCheckerShadow (juce::Graphics& g, juce::Rectangle<int> box, int depth, int cell)
+{
+    g.setColour (ink);
+    const auto band = [&] (juce::Rectangle<int> strip) {
+        for (int y = strip.getY(); y < strip.getBottom(); y += cell)
+            for (int x = strip.getX(); x < strip.getRight(); x += cell)
+                if ((x / cell + y / cell) % 2 == 0)
+                    g.fillRect (x, y, cell, cell);
+    };
+    band ({ box.getRight(), box.getY() + depth, depth, box.getHeight() });
+    band ({ box.getX() + depth, box.getBottom(), box.getWidth() - depth, depth });
+}
+} // namespace
+
+void paintStoppedPage (juce::Graphics& g, juce::Rectangle<int> area)
+{
+    const auto scale = juce::jmax (1.0f, juce::jmin ((float) area.getWidth() / 936.0f, (float) area.getHeight() / 560.0f));
+    const auto px = [scale] (int design) { return juce::roundToInt ((float) design * scale); };
+
+    // A panel like the save dialog's: a title bar over an ink rule, then the lines in the label
+    // type (11 pixels on lines of 16), 14 pixels in from the border.
+    const int border = px (2), padding = px (14), lineHeight = px (16), barHeight = px (22);
+    const int height = 2 * border + barHeight + border + 2 * padding + (int) lines.size() * lineHeight;
+    const auto box = area.withSizeKeepingCentre (juce::jmin (px (380), area.getWidth() - 2 * px (8)), height);
+
+    g.fillAll (ground);
+    paintCheckerShadow (g, box, px (3), juce::jmax (1, px (1)));
+    g.setColour (panel);
+    g.fillRect (box);
+    g.setColour (ink);
+    g.drawRect (box, border);
+
+    g.setFont (juce::FontOptions (juce::Font::getDefaultMonospacedFontName(), (float) px (11), juce::Font::plain));
+    auto inside = box.reduced (border);
+    g.drawText (title, inside.removeFromTop (barHeight), juce::Justification::centred, true);
+    g.fillRect (inside.removeFromTop (border));
+
+    inside.reduce (padding, padding);
+    for (const auto* line : lines)
+        g.drawText (line, inside.removeFromTop (lineHeight), juce::Justification::centredLeft, true);
+}
+} // namespace velmo::window

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+namespace velmo::window
+{
+// What the editor shows in place of its page once the web view's process has ended (killed by
+// the system when memory ran short, say): in the look's colours, a panel that says the page
+// stopped, that the sound is not affected, and that closing and reopening the editor brings the
+// page back. Sized to the editor's zoom: one design pixel of the 936 x 560 page is
+// area width / 936 (or height / 560, the smaller) pixels, never less than one.
+void paintStoppedPage (juce::Graphics& g, juce::Rectangle<int> area);
+} // namespace velmo::window
