@@ -58,6 +58,7 @@ void patchChangeToLive (benchmark::State& state)
     }
     folder.deleteRecursively();
 }
+
 // An instance deleted at a random moment of loading two 2-minute stereo patches (reading,
 // decoding, level building, kernels): the time its destructor waits for the loader thread to
 // end. The worst case shows the longest stretch of work that the stop request waits for.
