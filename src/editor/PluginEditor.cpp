@@ -115,7 +115,7 @@ void PluginEditor::resized()
 void PluginEditor::paint (juce::Graphics& g)
 {
     if (stopped)
-        velmo::window::paintStoppedPage (g, getLocalBounds());
+        velmo::window::paintStoppedPage (g, getLocalBounds(), { processor.kit.baseWidth, processor.kit.baseHeight });
 }
 
 void PluginEditor::showPageStopped()

@@ -6,7 +6,7 @@ namespace velmo::window
 {
 namespace
 {
-// The page's theme: its ground, panel and ink.
+// The page's theme (src/ui/theme.css): its ground, panel and ink.
 const juce::Colour ground { 0xffb5bab5 };
 const juce::Colour panel { 0xffeeefe8 };
 const juce::Colour ink { 0xff000000 };
@@ -32,10 +32,11 @@ void paintCheckerShadow (juce::Graphics& g, juce::Rectangle<int> box, int depth,
 }
 } // namespace
 
-void paintStoppedPage (juce::Graphics& g, juce::Rectangle<int> area)
+void paintStoppedPage (juce::Graphics& g, juce::Rectangle<int> area, juce::Point<int> design)
 {
-    const auto scale = juce::jmax (1.0f, juce::jmin ((float) area.getWidth() / 936.0f, (float) area.getHeight() / 560.0f));
-    const auto px = [scale] (int design) { return juce::roundToInt ((float) design * scale); };
+    const auto scale = juce::jmax (1.0f, juce::jmin ((float) area.getWidth() / (float) design.x,
+                                                     (float) area.getHeight() / (float) design.y));
+    const auto px = [scale] (int designPixels) { return juce::roundToInt ((float) designPixels * scale); };
 
     // A panel like the save dialog's: a title bar over an ink rule, then the lines in the label
     // type (11 pixels on lines of 16), 14 pixels in from the border.

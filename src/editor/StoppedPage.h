@@ -7,7 +7,8 @@ namespace velmo::window
 // What the editor shows in place of its page once the web view's process has ended (killed by
 // the system when memory ran short, say): in the look's colours, a panel that says the page
 // stopped, that the sound is not affected, and that closing and reopening the editor brings the
-// page back. Sized to the editor's zoom: one design pixel of the 936 x 560 page is
-// area width / 936 (or height / 560, the smaller) pixels, never less than one.
-void paintStoppedPage (juce::Graphics& g, juce::Rectangle<int> area);
+// page back. Sized to the editor's zoom: one design pixel of the page, whose size at 100 % is
+// `design`, is area width / design width (or the heights' ratio, the smaller) pixels, never less
+// than one.
+void paintStoppedPage (juce::Graphics& g, juce::Rectangle<int> area, juce::Point<int> design);
 } // namespace velmo::window

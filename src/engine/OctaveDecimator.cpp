@@ -1,5 +1,6 @@
 #include "engine/OctaveDecimator.h"
 
+#include "engine/Cancel.h"
 #include "engine/Resampling.h"
 #include "engine/VectorClones.h"
 
@@ -72,7 +73,7 @@ bool decimateOctave (const float* source, float* destination, int count, const s
 
     for (int p0 = 0; p0 < count; p0 += chunk)
     {
-        if (cancel != nullptr && cancel->load (std::memory_order_relaxed))
+        if (cancelled (cancel))
             return false;
 
         const int n = std::min (chunk, count - p0);

@@ -1,5 +1,6 @@
 #include "engine/Resampling.h"
 
+#include "engine/Cancel.h"
 #include "engine/Sample.h"
 
 #include <algorithm>
@@ -223,7 +224,7 @@ bool prepareStretchKernels (Sample& sample, double outputRate, const std::atomic
             if (known)
                 continue;
 
-            if (cancel != nullptr && cancel->load (std::memory_order_relaxed))
+            if (cancelled (cancel))
                 return false;
 
             made.push_back (makeKernel (r, taps));

@@ -1,5 +1,6 @@
 #include "engine/Sample.h"
 
+#include "engine/Cancel.h"
 #include "engine/OctaveDecimator.h"
 #include "engine/Resampling.h"
 
@@ -16,11 +17,6 @@ constexpr int outlineBins = 1024;
 
 // Frames of level 0 copied, crossfaded or repeated between two reads of the cancel flag.
 constexpr int64_t fillPiece = 16384;
-
-bool cancelled (const std::atomic<bool>* cancel) noexcept
-{
-    return cancel != nullptr && cancel->load (std::memory_order_relaxed);
-}
 
 // Runs work (from, to) over [begin, end) in pieces of at most `piece`, in order, reading the
 // cancel flag before each: a stop request waits for one piece at most. False once it is set.
