@@ -60,6 +60,14 @@ target_sources(velmo24_page PRIVATE "${VELMO_UI_DIR}/QuvWebUi.cpp")
 target_include_directories(velmo24_page PRIVATE "${_page_data_dir}")
 target_link_libraries(velmo24 PUBLIC velmo24_page)
 
+# The page's text face, the very file the page embeds, for what the editor draws itself in the
+# page's place once its web view has ended (src/editor/StoppedPage.cpp).
+juce_add_binary_data(velmo24_text_face
+  HEADER_NAME VelmoTextFace.h
+  NAMESPACE VelmoTextFace
+  SOURCES "${VELMO_UI_DIR}/node_modules/@fontsource/share-tech-mono/files/share-tech-mono-latin-400-normal.woff2")
+target_link_libraries(velmo24 PUBLIC velmo24_text_face)
+
 # The fonts' licences travel with every built form of the instrument: in the VST3 bundle's
 # resources, in the LV2 bundle and beside the Standalone program.
 set(VELMO_PAGE_LICENCE_DESTINATIONS

@@ -36,21 +36,16 @@ PluginEditor::PluginEditor (PluginProcessor& p)
     : juce::AudioProcessorEditor (p),
       processor (p),
       bridge (p.kit, p, *this),
-      editorSize (p.kit, *this)
+      editorSize (p.kit, *this),
+      pageOptions (buildOptions())
 {
-    browser = std::make_unique<PageBrowser> (buildOptions());
+    openPage();
 
     attach (sliderAttachments, sliderRelays, sliderParameters);
     attach (toggleAttachments, toggleRelays, toggleParameters);
     attach (comboAttachments, comboRelays, comboParameters);
     for (size_t i = 0; i < sliderRelays.size(); ++i)
         sliderGestures.follow (*sliderRelays[i], *sliderParameters[i]);
-    browser->onPageLeaving = [this] { sliderGestures.endOpen(); };
-    browser->onPageStopped = [this] { showPageStopped(); };
-
-    addAndMakeVisible (*browser);
-    bridge.setBrowser (browser.get());
-    browser->goToURL (juce::WebBrowserComponent::getResourceProviderRoot());
 
     editorSize.setUp();
     startTimerHz (30);
@@ -115,7 +110,18 @@ void PluginEditor::resized()
 void PluginEditor::paint (juce::Graphics& g)
 {
     if (stopped)
-        velmo::window::paintStoppedPage (g, getLocalBounds(), { processor.kit.baseWidth, processor.kit.baseHeight });
+        velmo::window::paintStoppedPage (g, getLocalBounds(), { processor.kit.baseWidth, processor.kit.baseHeight }, restartsLeft > 0);
+}
+
+void PluginEditor::openPage()
+{
+    browser = std::make_unique<PageBrowser> (pageOptions);
+    browser->onPageLeaving = [this] { sliderGestures.endOpen(); };
+    browser->onPageStopped = [this] { showPageStopped(); };
+    browser->setBounds (getLocalBounds());
+    addAndMakeVisible (*browser);
+    bridge.setBrowser (browser.get());
+    browser->goToURL (juce::WebBrowserComponent::getResourceProviderRoot());
 }
 
 void PluginEditor::showPageStopped()
@@ -123,7 +129,28 @@ void PluginEditor::showPageStopped()
     stopped = true;
     sliderGestures.endOpen();
     browser->setVisible (false);
+    setMouseCursor (restartsLeft > 0 ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
     repaint();
+}
+
+void PluginEditor::restartPage()
+{
+    if (! stopped || restartsLeft == 0)
+        return;
+
+    --restartsLeft;
+    stopped = false;
+    setMouseCursor (juce::MouseCursor::NormalCursor);
+    // The old browser goes first, so that every relay is free to follow the new one.
+    bridge.setBrowser (nullptr);
+    browser.reset();
+    openPage();
+    repaint();
+}
+
+void PluginEditor::mouseUp (const juce::MouseEvent&)
+{
+    restartPage();
 }
 
 void PluginEditor::timerCallback()

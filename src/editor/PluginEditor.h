@@ -37,6 +37,16 @@ public:
     // nothing before, when the browser covers the editor.
     void paint (juce::Graphics& g) override;
 
+    // A click on the stopped page's message starts a new web view, while the editor has starts
+    // left (pageRestarts).
+    void mouseUp (const juce::MouseEvent& event) override;
+
+    // How many times one editor starts its page again after its web view's process ended. Some
+    // hosts keep an editor for the whole session (they only hide it when it is closed), so the
+    // page must come back without a new editor; the limit keeps a page that cannot live (memory
+    // running short, say) from being started again and again.
+    static constexpr int pageRestarts = 3;
+
     // The product's native functions, in the order they are registered.
     static constexpr std::array<const char*, 7> productFunctionNames {
         "velmo_get_patches", "velmo_get_messages", "velmo_get_outline", "velmo_pick_patch",
@@ -73,11 +83,15 @@ private:
     // 30 Hz: the live events first, then every third tick the window work.
     void timerCallback() override;
 
+    // Makes the browser from the options and loads the page in it.
+    void openPage();
+
+    // Starts a new web view on the page in place of the one whose process ended, when starts are
+    // left; nothing otherwise.
+    void restartPage();
+
     // The page has gone with the web view's process: the editor hides the browser, which stops
     // every event to the page, ends the drags the page left open, and paints its message.
-    // Starting another web view is left to the next editor: whatever ended this one (memory
-    // running short) is likely to end the next one too, and every relay and attachment is bound
-    // to this browser.
     void showPageStopped();
 
     // Each send does nothing without a browser.
@@ -93,7 +107,8 @@ private:
     PluginProcessor& processor;
     velmo::window::LiveEvents liveEvents;
     int tickCount = 0; // 30 Hz ticks since the editor was made; every third one is a 10 Hz tick
-    bool stopped = false; // set once, when the web view's process has ended
+    bool stopped = false; // from the end of the web view's process until the page is started again
+    int restartsLeft = pageRestarts;
 
     std::vector<std::unique_ptr<juce::WebSliderRelay>> sliderRelays;
     std::vector<std::unique_ptr<juce::WebToggleButtonRelay>> toggleRelays;
@@ -105,6 +120,9 @@ private:
 
     quv::WebBridge bridge;
     quv::EditorSize editorSize;
+    // Every browser is made from these, so that a new one is bound to the same relays, functions
+    // and page: each relay follows the browser that is alive (JUCE's web-view lifetime listener).
+    juce::WebBrowserComponent::Options pageOptions;
     std::unique_ptr<PageBrowser> browser;
 
     std::vector<std::unique_ptr<juce::WebSliderParameterAttachment>> sliderAttachments;

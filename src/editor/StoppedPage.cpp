@@ -1,5 +1,7 @@
 #include "editor/StoppedPage.h"
 
+#include "VelmoTextFace.h"
+
 #include <array>
 
 namespace velmo::window
@@ -12,9 +14,19 @@ const juce::Colour panel { 0xffeeefe8 };
 const juce::Colour ink { 0xff000000 };
 
 constexpr const char* title = "page stopped";
-constexpr std::array<const char*, 3> lines { "the process that showed this page has ended.",
-                                             "the sound is not affected.",
-                                             "close and reopen the editor to bring the page back." };
+constexpr std::array<const char*, 2> lines { "the process that showed this page has ended.",
+                                             "the sound is not affected." };
+constexpr const char* restartLine = "click here to start the page again.";
+constexpr const char* reopenLine = "close and reopen the editor to bring the page back.";
+
+// The page's label type: its text face (the same font file the page embeds) at 11 pixels with
+// 0.2 pixels of tracking, scaled with the page. Made only when the panel is painted, which is rare.
+juce::Font labelFont (float size, float scale)
+{
+    const auto face = juce::Typeface::createSystemTypefaceFor (VelmoTextFace::sharetechmonolatin400normal_woff2,
+                                                               (size_t) VelmoTextFace::sharetechmonolatin400normal_woff2Size);
+    return juce::Font (juce::FontOptions (face).withHeight (size)).withExtraKerningFactor (0.2f * scale / size);
+}
 
 // The look's hard shadow: an ink checker of single design pixels, `depth` pixels below and to the
 // right of the box and outside it.
@@ -32,7 +44,7 @@ void paintCheckerShadow (juce::Graphics& g, juce::Rectangle<int> box, int depth,
 }
 } // namespace
 
-void paintStoppedPage (juce::Graphics& g, juce::Rectangle<int> area, juce::Point<int> design)
+void paintStoppedPage (juce::Graphics& g, juce::Rectangle<int> area, juce::Point<int> design, bool canRestart)
 {
     const auto scale = juce::jmax (1.0f, juce::jmin ((float) area.getWidth() / (float) design.x,
                                                      (float) area.getHeight() / (float) design.y));
@@ -41,7 +53,7 @@ void paintStoppedPage (juce::Graphics& g, juce::Rectangle<int> area, juce::Point
     // A panel like the save dialog's: a title bar over an ink rule, then the lines in the label
     // type (11 pixels on lines of 16), 14 pixels in from the border.
     const int border = px (2), padding = px (14), lineHeight = px (16), barHeight = px (22);
-    const int height = 2 * border + barHeight + border + 2 * padding + (int) lines.size() * lineHeight;
+    const int height = 2 * border + barHeight + border + 2 * padding + ((int) lines.size() + 1) * lineHeight;
     const auto box = area.withSizeKeepingCentre (juce::jmin (px (380), area.getWidth() - 2 * px (8)), height);
 
     g.fillAll (ground);
@@ -51,7 +63,7 @@ void paintStoppedPage (juce::Graphics& g, juce::Rectangle<int> area, juce::Point
     g.setColour (ink);
     g.drawRect (box, border);
 
-    g.setFont (juce::FontOptions (juce::Font::getDefaultMonospacedFontName(), (float) px (11), juce::Font::plain));
+    g.setFont (labelFont ((float) px (11), scale));
     auto inside = box.reduced (border);
     g.drawText (title, inside.removeFromTop (barHeight), juce::Justification::centred, true);
     g.fillRect (inside.removeFromTop (border));
@@ -59,5 +71,6 @@ void paintStoppedPage (juce::Graphics& g, juce::Rectangle<int> area, juce::Point
     inside.reduce (padding, padding);
     for (const auto* line : lines)
         g.drawText (line, inside.removeFromTop (lineHeight), juce::Justification::centredLeft, true);
+    g.drawText (canRestart ? restartLine : reopenLine, inside.removeFromTop (lineHeight), juce::Justification::centredLeft, true);
 }
 } // namespace velmo::window

@@ -1,4 +1,5 @@
 #include "PageSuite.h"
+#include "RealInput.h"
 
 #include <gtest/gtest.h>
 
@@ -314,16 +315,9 @@ TEST_F (KitScriptViewTest, NoTouchForAutomationOrUndo)
 // as dispatched events do, so pointer capture and the wheel work with a real pointer.
 TEST_F (KitScriptViewTest, RealPointerDragsAndWheelsTheKnob)
 {
-    const auto xdotool = juce::File ("/usr/bin/xdotool");
-    if (! xdotool.existsAsFile())
+    if (! fixtures::canSendRealInput())
         GTEST_SKIP() << "xdotool (a Debian package) is not installed";
-
-    const auto run = [&] (const juce::String& arguments) {
-        juce::ChildProcess child;
-        ASSERT_TRUE (child.start (xdotool.getFullPathName() + " " + arguments));
-        ASSERT_TRUE (fixtures::pumpUntil ([&] { return ! child.isRunning(); }));
-        EXPECT_EQ (child.getExitCode(), 0u) << arguments;
-    };
+    const auto run = [] (const juce::String& words) { fixtures::runXdotool (juce::StringArray::fromTokens (words, false)); };
 
     setNormalised ("cutoff", 0.25f);
     GestureLog log (*processor, indexOf ("cutoff"));

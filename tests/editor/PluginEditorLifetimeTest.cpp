@@ -1,4 +1,5 @@
 #include "EditorWindow.h"
+#include "RealInput.h"
 #include "RenderThread.h"
 #include "Screenshot.h"
 #include "editor/PluginEditor.h"
@@ -342,6 +343,45 @@ TEST (PluginEditorLifetimeTest, ClosingEndsAStoppedWebView)
     EXPECT_TRUE (allEnd (processes));
 }
 
+// This process's web views' web processes (WebKit's, which run the page's scripts).
+std::vector<int> webProcesses()
+{
+    std::vector<int> found;
+    const auto ours = fixtures::descendantsOf (getpid());
+    for (const auto& process : fixtures::liveProcesses())
+        if (std::count (ours.begin(), ours.end(), process.pid) > 0 && process.commandLine.find ("WebKitWebProcess") != std::string::npos)
+            found.push_back (process.pid);
+    return found;
+}
+
+// A page still busy as its editor closes (a host that sets every parameter every few
+// milliseconds keeps the page seconds behind; a script that runs on does the same here): its web
+// process ends with the close. Left to end by itself, it would work on for as long as its backlog
+// lasts, and WebKit aborts a web process that has not ended 10 s after its web view went, with a
+// core dump. The page's script stops by itself after 30 s, so nothing spins on if it does fail.
+TEST (PluginEditorLifetimeTest, ClosingEndsABusyPagesWebProcessAtOnce)
+{
+    // How long a web process may outlive the close: WebKit's own limit is ten times as long.
+    constexpr int outlivesCloseByMs = 1000;
+
+    fixtures::TempFolder patches;
+    PluginProcessor processor { patches.get() };
+    EditorWindow window (processor);
+    ASSERT_TRUE (window.waitForPage());
+    const auto processes = fixtures::descendantsOf (getpid());
+    const auto pages = webProcesses();
+    ASSERT_FALSE (pages.empty());
+
+    window.evaluate ("setTimeout (() => { const end = Date.now() + 30000; while (Date.now() < end); }, 0); 0");
+    closeWatched (window, "closing an editor whose page is busy");
+    EXPECT_TRUE (pumpUntil ([&] { return std::none_of (pages.begin(), pages.end(), fixtures::isLive); }, outlivesCloseByMs))
+        << "the busy page's web process outlived the editor";
+    EXPECT_TRUE (allEnd (processes));
+    for (const int pid : pages)
+        if (fixtures::isLive (pid))
+            kill (pid, SIGKILL);
+}
+
 // How many of the image's pixels are exactly this colour.
 int pixelsOf (const juce::Image& image, juce::Colour colour)
 {
@@ -352,12 +392,19 @@ int pixelsOf (const juce::Image& image, juce::Colour colour)
     return count;
 }
 
-// The web view's process is killed (by the system's out-of-memory killer, say) while the editor
-// sends events with audio running. Writing to it must not raise SIGPIPE, whose default action
-// ends the host, neither then nor when the editor closes. The editor's window says that the page
-// stopped, in place of the page's last picture; a later editor shows the page again.
-TEST (PluginEditorLifetimeTest, AWebViewKilledWhileEventsFlowTakesNothingWithIt)
+// The web view's process, or the page's web process under it (which holds the page's memory),
+// is killed (by the system's out-of-memory killer, say) while the editor sends events with audio
+// running. Writing to it must not raise SIGPIPE, whose default action ends the host, neither then
+// nor when the editor closes. The editor's window says that the page
+// stopped, in place of the page's last picture, and the ended process is reaped at once rather
+// than left "<defunct>" while the editor lives. A click on the message starts the page again in
+// the same editor (some hosts keep one editor for the whole session, only hiding it when it is
+// closed), bound to the parameters as before, pageRestarts times; after that the message asks for
+// a new editor, which shows the page again.
+TEST (PluginEditorLifetimeTest, AWebViewKilledWhileEventsFlowTakesNothingWithItAndComesBackOnAClick)
 {
+    if (! fixtures::canSendRealInput())
+        GTEST_SKIP() << "xdotool (a Debian package) is not installed";
     const auto previousAction = std::signal (SIGPIPE, SIG_DFL);
     fixtures::TempFolder patches;
     PluginProcessor processor { patches.get() };
@@ -366,41 +413,71 @@ TEST (PluginEditorLifetimeTest, AWebViewKilledWhileEventsFlowTakesNothingWithIt)
     {
         EditorWindow window (processor);
         ASSERT_TRUE (window.waitForPage());
-        // The LFO moves with every block, so an event goes out on every tick.
-        window.collect ("velmo_lfo");
-        ASSERT_TRUE (pumpUntil ([&] { return ! window.collected ("velmo_lfo").isEmpty(); }));
-        const auto webView = webViewChildren();
-        ASSERT_EQ (1u, webView.size());
-
-        kill (webView[0], SIGKILL);
         auto& editor = dynamic_cast<PluginEditor&> (window.editor());
-        const int ticks = editor.ticks();
-        ASSERT_TRUE (pumpUntil ([&] { return editor.ticks() >= ticks + 30; }));
-        ASSERT_TRUE (pumpUntil ([&] { return editor.pageStopped(); })) << "the editor never heard that its page stopped";
+        auto& cutoff = *processor.parameters.getParameter ("cutoff");
+        for (int restarts = 0; restarts <= PluginEditor::pageRestarts; ++restarts)
+        {
+            SCOPED_TRACE (restarts);
+            // The LFO moves with every block, so an event goes out on every tick.
+            window.collect ("velmo_lfo");
+            ASSERT_TRUE (pumpUntil ([&] { return ! window.collected ("velmo_lfo").isEmpty(); }));
+            const auto webView = webViewChildren();
+            ASSERT_EQ (1u, webView.size());
+            const auto pages = webProcesses();
+            ASSERT_EQ (1u, pages.size());
 
-        // The web view's window went with it: nothing the editor does from now on, nor the close,
-        // may touch that window so that the host's X error handler hears of it (its default ends
-        // the process).
-        const BadWindowCount badWindows;
+            kill (restarts % 2 == 0 ? webView[0] : pages[0], SIGKILL);
+            const int ticks = editor.ticks();
+            ASSERT_TRUE (pumpUntil ([&] { return editor.ticks() >= ticks + 30; }));
+            ASSERT_TRUE (pumpUntil ([&] { return editor.pageStopped(); })) << "the editor never heard that its page stopped";
+            EXPECT_EQ (std::vector<int>(), fixtures::zombieChildren()) << "the ended web view is left unreaped";
 
-        // What the editor paints is its message in the look's colours (ground, panel, ink), with
-        // nothing of the browser's white, and the screen shows that, not the page's last picture.
-        const auto message = editor.createComponentSnapshot (editor.getLocalBounds());
-        const int area = message.getWidth() * message.getHeight();
-        EXPECT_GT (pixelsOf (message, juce::Colour (0xffb5bab5)), area / 2);
-        EXPECT_GT (pixelsOf (message, juce::Colour (0xffeeefe8)), area / 20);
-        EXPECT_GT (pixelsOf (message, juce::Colours::black), area / 200);
-        EXPECT_EQ (0, pixelsOf (message, juce::Colours::white));
-        juce::Image shown;
-        EXPECT_TRUE (pumpUntil ([&] {
-            shown = fixtures::grabWindow (editor);
-            return shown.isValid() && pixelsOf (shown, juce::Colour (0xffb5bab5)) == pixelsOf (message, juce::Colour (0xffb5bab5))
-                && pixelsOf (shown, juce::Colours::black) == pixelsOf (message, juce::Colours::black);
-        })) << "the window does not show the editor's message";
-        fixtures::saveArtefact (shown, "editor-page-stopped");
+            // The web view's window went with it: nothing the editor does from now on, nor the
+            // close, may touch that window so that the host's X error handler hears of it (its
+            // default ends the process).
+            const BadWindowCount badWindows;
 
-        closeWatched (window, "closing after the web view was killed");
-        EXPECT_EQ (0, BadWindowCount::errors);
+            // What the editor paints is its message in the look's colours (ground, panel, ink),
+            // with nothing of the browser's white, and the screen shows that, not the page's last
+            // picture.
+            const auto message = editor.createComponentSnapshot (editor.getLocalBounds());
+            const int area = message.getWidth() * message.getHeight();
+            EXPECT_GT (pixelsOf (message, juce::Colour (0xffb5bab5)), area / 2);
+            EXPECT_GT (pixelsOf (message, juce::Colour (0xffeeefe8)), area / 20);
+            EXPECT_GT (pixelsOf (message, juce::Colours::black), area / 200);
+            EXPECT_EQ (0, pixelsOf (message, juce::Colours::white));
+            juce::Image shown;
+            EXPECT_TRUE (pumpUntil ([&] {
+                shown = fixtures::grabWindow (editor);
+                return shown.isValid() && pixelsOf (shown, juce::Colour (0xffb5bab5)) == pixelsOf (message, juce::Colour (0xffb5bab5))
+                    && pixelsOf (shown, juce::Colours::black) == pixelsOf (message, juce::Colours::black);
+            })) << "the window does not show the editor's message";
+            if (restarts == 0 || restarts == PluginEditor::pageRestarts)
+                fixtures::saveArtefact (shown, restarts == 0 ? "editor-page-stopped" : "editor-page-stopped-for-good");
+
+            const auto centre = editor.getScreenBounds().getCentre();
+            fixtures::runXdotool ({ "mousemove", juce::String (centre.x), juce::String (centre.y), "click", "1" });
+            if (restarts == PluginEditor::pageRestarts)
+            {
+                // Something that must not happen is given the time to.
+                fixtures::pumpFor (500);
+                EXPECT_TRUE (editor.pageStopped()) << "the page was started again past the limit";
+                EXPECT_TRUE (webViewChildren().empty());
+                closeWatched (window, "closing after the web view was killed");
+            }
+            else
+            {
+                ASSERT_TRUE (pumpUntil ([&] { return ! editor.pageStopped(); })) << "the click did not start the page again";
+                ASSERT_TRUE (window.waitForPage());
+                ASSERT_TRUE (fixtures::waitForPageReady (window.browser())) << "the new page's questions were not answered";
+                const auto value = 0.125f * (float) (restarts + 1);
+                cutoff.setValueNotifyingHost (value);
+                EXPECT_TRUE (pumpUntil ([&] {
+                    return std::abs (window.evaluate ("Juce.getSliderState ('cutoff').getNormalisedValue()").toString().getFloatValue() - value) < 1e-4f;
+                })) << "the new page does not follow the parameters";
+            }
+            EXPECT_EQ (0, BadWindowCount::errors);
+        }
         EXPECT_EQ ("", childrenLeft());
     }
     {

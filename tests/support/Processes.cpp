@@ -46,24 +46,42 @@ std::optional<Status> statusOf (const std::string& folder)
     rest >> status.state >> status.parent;
     return status;
 }
-} // namespace
 
-std::vector<ProcessEntry> liveProcesses()
+// Calls visit (pid, status, folder) for every process /proc lists that has not gone meanwhile.
+template <typename Visit>
+void eachProcess (Visit visit)
 {
-    std::vector<ProcessEntry> processes;
     auto* proc = opendir ("/proc");
     while (auto* entry = proc != nullptr ? readdir (proc) : nullptr)
     {
         const int pid = std::atoi (entry->d_name);
         const auto folder = "/proc/" + std::string (entry->d_name);
-        const auto status = pid > 0 ? statusOf (folder) : std::nullopt;
-        if (! status || status->state == 'Z')
-            continue;
-        processes.push_back ({ pid, status->parent, procText (folder + "/cmdline") });
+        if (const auto status = pid > 0 ? statusOf (folder) : std::nullopt)
+            visit (pid, *status, folder);
     }
     if (proc != nullptr)
         closedir (proc);
+}
+} // namespace
+
+std::vector<ProcessEntry> liveProcesses()
+{
+    std::vector<ProcessEntry> processes;
+    eachProcess ([&] (int pid, const Status& status, const std::string& folder) {
+        if (status.state != 'Z')
+            processes.push_back ({ pid, status.parent, procText (folder + "/cmdline") });
+    });
     return processes;
+}
+
+std::vector<int> zombieChildren()
+{
+    std::vector<int> zombies;
+    eachProcess ([&] (int pid, const Status& status, const std::string&) {
+        if (status.state == 'Z' && status.parent == getpid())
+            zombies.push_back (pid);
+    });
+    return zombies;
 }
 
 std::vector<int> childProcesses()

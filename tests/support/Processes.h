@@ -16,6 +16,9 @@ std::vector<ProcessEntry> liveProcesses();
 // The live processes whose parent is this one.
 std::vector<int> childProcesses();
 
+// This process's children that have ended but were never reaped (zombies, "<defunct>").
+std::vector<int> zombieChildren();
+
 // The live processes descended from pid: its children, theirs, and so on.
 std::vector<int> descendantsOf (int pid);
 
