@@ -549,47 +549,64 @@ TEST_F (ToolbarViewTest, RealKeysTypeANameAndControlZStaysInTheField)
 
 namespace
 {
-// The platform's tooltip of a box never lies over its open list: the zoom box's tooltip shows
-// while the pointer rests on it; once a click has opened its list, the pointer moving on the box
-// brings none for 1.5 s, three times the platform's delay; closed again, the tooltip comes back.
-// Real pointer input from the X server at 100 and 200 %; screenshots "toolbar-zoom-list-<zoom>".
-TEST_F (ToolbarViewTest, NoTooltipOverAnOpenList)
+// The platform's tooltip never lies over an open list or the save dialog, even when the click
+// comes at once as the pointer arrives, long before the tooltip of what it clicks would show:
+// with the pointer kept still for 2 s, four times the platform's delay, none shows. Once the list
+// or the dialog has closed, the pointer moving on what it clicked brings its tooltip back. Real
+// pointer input from the X server at 100 and 200 %, on the zoom box and on "save"; screenshots
+// "toolbar-quick-click-<zoom|save>-<zoom>".
+TEST_F (ToolbarViewTest, NoTooltipOverAnOpenListOrTheDialogAfterAQuickClick)
 {
     if (! xdotool.existsAsFile())
         GTEST_SKIP() << "xdotool (a Debian package) is not installed";
+    struct Target
+    {
+        const char* name;
+        const char* element;
+        const char* shows; // what bar() says while it is open
+        std::function<void()> close;
+    };
+    const Target targets[] {
+        { "zoom", "document.querySelector ('.quv-zoom-box')", "open", [] { runXdotool ({ "click", "1" }); } },
+        { "save", "__b.kit ('save')", "dialog", [] { page ("__b.key (__b.kit ('save-name'), 'Escape'); 0"); } },
+    };
+    // Off the window, below and right of it.
+    const auto moveAway = [] {
+        const auto away = window->editor().getScreenBounds().getBottomRight() + juce::Point<int> (20, 20);
+        runXdotool ({ "mousemove", juce::String (away.x), juce::String (away.y) });
+    };
     for (const int zoom : { 100, 200 })
     {
-        SCOPED_TRACE (zoom);
         ASSERT_TRUE (window->zoomTo (zoom));
-        const auto centre = json ("(() => { const b = document.querySelector ('.quv-zoom-box').getBoundingClientRect();"
-                                  " return JSON.stringify ([Math.round (b.left + b.width / 2), Math.round (b.top + b.height / 2)]); })()");
-        const auto at = window->editor().getScreenPosition() + juce::Point<int> (centre[0], centre[1]);
-        const auto [x, y] = std::pair (juce::String (at.x), juce::String (at.y));
-        runXdotool ({ "mousemove", x, juce::String (at.y + 200) });
-        ASSERT_TRUE (fixtures::pumpUntil ([] { return ! fixtures::tooltipShown(); }));
-        runXdotool ({ "mousemove", x, y });
-        ASSERT_TRUE (fixtures::pumpUntil (fixtures::tooltipShown)) << "the box's tooltip never showed";
-
-        runXdotool ({ "click", "1" });
-        ASSERT_TRUE (fixtures::pumpUntil ([] { return (bool) bar()["open"]; }));
-        runXdotool ({ "mousemove_relative", "1", "1" });
-        bool seen = false;
-        const auto until = juce::Time::getMillisecondCounter() + 1500;
-        while (juce::Time::getMillisecondCounter() < until && ! seen)
+        for (const auto& target : targets)
         {
-            fixtures::pumpFor (50);
-            seen = fixtures::tooltipShown();
-        }
-        EXPECT_FALSE (seen) << "a tooltip over the open list";
-        ASSERT_TRUE (window->waitForDrawing());
-        fixtures::saveArtefact (fixtures::grabWindow (window->editor()), "toolbar-zoom-list-" + juce::String (zoom));
+            SCOPED_TRACE (juce::String (target.name) + " at " + juce::String (zoom));
+            moveAway();
+            ASSERT_TRUE (fixtures::pumpUntil ([] { return ! fixtures::tooltipShown(); }));
 
-        runXdotool ({ "click", "1" });
-        ASSERT_TRUE (fixtures::pumpUntil ([] { return ! (bool) bar()["open"]; }));
-        runXdotool ({ "mousemove_relative", "--", "-1", "-1" });
-        EXPECT_TRUE (fixtures::pumpUntil (fixtures::tooltipShown)) << "the box's tooltip never came back";
-        runXdotool ({ "mousemove", x, juce::String (at.y + 200) });
+            const auto centre = json (juce::String ("(() => { const b = ") + target.element + ".getBoundingClientRect();"
+                                      " return JSON.stringify ([Math.round (b.left + b.width / 2), Math.round (b.top + b.height / 2)]); })()");
+            const auto at = window->editor().getScreenPosition() + juce::Point<int> (centre[0], centre[1]);
+            runXdotool ({ "mousemove", juce::String (at.x), juce::String (at.y), "click", "1" });
+            ASSERT_TRUE (fixtures::pumpUntil ([&] { return (bool) bar()[target.shows]; }));
+            bool seen = false;
+            const auto until = juce::Time::getMillisecondCounter() + 2000;
+            while (juce::Time::getMillisecondCounter() < until && ! seen)
+            {
+                fixtures::pumpFor (50);
+                seen = fixtures::tooltipShown();
+            }
+            EXPECT_FALSE (seen) << "a tooltip over what the click opened";
+            ASSERT_TRUE (window->waitForDrawing());
+            fixtures::saveArtefact (fixtures::grabWindow (window->editor()), "toolbar-quick-click-" + juce::String (target.name) + "-" + juce::String (zoom));
+
+            target.close();
+            ASSERT_TRUE (fixtures::pumpUntil ([&] { return ! (bool) bar()[target.shows]; }));
+            runXdotool ({ "mousemove_relative", "1", "1" });
+            EXPECT_TRUE (fixtures::pumpUntil (fixtures::tooltipShown)) << "the tooltip never came back";
+        }
     }
+    moveAway();
 }
 
 const auto ink = juce::Colours::black;

@@ -4,6 +4,7 @@ import { piecesAtSeparators } from "./barRules.mjs";
 import { part } from "./controlParts.mjs";
 import { newButton } from "./newButton.mjs";
 import { action } from "./native.mjs";
+import { retakeTooltip } from "./tooltip.mjs";
 
 let dialog = null; // {scrim, field, problem}, once the toolbar has built it
 
@@ -29,6 +30,8 @@ export function openSaveDialog(currentName) {
   dialog.problem.style.minHeight = "";
   showProblem("");
   dialog.scrim.hidden = false;
+  // The pointer rests on the scrim, over what opened the dialog: that one's tooltip never shows.
+  retakeTooltip();
   dialog.field.value = currentName;
   dialog.field.focus();
   dialog.field.select();
