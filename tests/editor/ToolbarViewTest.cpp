@@ -549,47 +549,64 @@ TEST_F (ToolbarViewTest, RealKeysTypeANameAndControlZStaysInTheField)
 
 namespace
 {
-// The platform's tooltip of a box never lies over its open list: the zoom box's tooltip shows
-// while the pointer rests on it; once a click has opened its list, the pointer moving on the box
-// brings none for 1.5 s, three times the platform's delay; closed again, the tooltip comes back.
-// Real pointer input from the X server at 100 and 200 %; screenshots "toolbar-zoom-list-<zoom>".
-TEST_F (ToolbarViewTest, NoTooltipOverAnOpenList)
+// The platform's tooltip never lies over an open list or the save dialog, even when the click
+// comes at once as the pointer arrives, long before the tooltip of what it clicks would show:
+// with the pointer kept still for 2 s, four times the platform's delay, none shows. Once the list
+// or the dialog has closed, the pointer moving on what it clicked brings its tooltip back. Real
+// pointer input from the X server at 100 and 200 %, on the zoom box and on "save"; screenshots
+// "toolbar-quick-click-<zoom|save>-<zoom>".
+TEST_F (ToolbarViewTest, NoTooltipOverAnOpenListOrTheDialogAfterAQuickClick)
 {
     if (! xdotool.existsAsFile())
         GTEST_SKIP() << "xdotool (a Debian package) is not installed";
+    struct Target
+    {
+        const char* name;
+        const char* element;
+        const char* shows; // what bar() says while it is open
+        std::function<void()> close;
+    };
+    const Target targets[] {
+        { "zoom", "document.querySelector ('.quv-zoom-box')", "open", [] { runXdotool ({ "click", "1" }); } },
+        { "save", "__b.kit ('save')", "dialog", [] { page ("__b.key (__b.kit ('save-name'), 'Escape'); 0"); } },
+    };
+    // Off the window, below and right of it.
+    const auto moveAway = [] {
+        const auto away = window->editor().getScreenBounds().getBottomRight() + juce::Point<int> (20, 20);
+        runXdotool ({ "mousemove", juce::String (away.x), juce::String (away.y) });
+    };
     for (const int zoom : { 100, 200 })
     {
-        SCOPED_TRACE (zoom);
         ASSERT_TRUE (window->zoomTo (zoom));
-        const auto centre = json ("(() => { const b = document.querySelector ('.quv-zoom-box').getBoundingClientRect();"
-                                  " return JSON.stringify ([Math.round (b.left + b.width / 2), Math.round (b.top + b.height / 2)]); })()");
-        const auto at = window->editor().getScreenPosition() + juce::Point<int> (centre[0], centre[1]);
-        const auto [x, y] = std::pair (juce::String (at.x), juce::String (at.y));
-        runXdotool ({ "mousemove", x, juce::String (at.y + 200) });
-        ASSERT_TRUE (fixtures::pumpUntil ([] { return ! fixtures::tooltipShown(); }));
-        runXdotool ({ "mousemove", x, y });
-        ASSERT_TRUE (fixtures::pumpUntil (fixtures::tooltipShown)) << "the box's tooltip never showed";
-
-        runXdotool ({ "click", "1" });
-        ASSERT_TRUE (fixtures::pumpUntil ([] { return (bool) bar()["open"]; }));
-        runXdotool ({ "mousemove_relative", "1", "1" });
-        bool seen = false;
-        const auto until = juce::Time::getMillisecondCounter() + 1500;
-        while (juce::Time::getMillisecondCounter() < until && ! seen)
+        for (const auto& target : targets)
         {
-            fixtures::pumpFor (50);
-            seen = fixtures::tooltipShown();
-        }
-        EXPECT_FALSE (seen) << "a tooltip over the open list";
-        ASSERT_TRUE (window->waitForDrawing());
-        fixtures::saveArtefact (fixtures::grabWindow (window->editor()), "toolbar-zoom-list-" + juce::String (zoom));
+            SCOPED_TRACE (juce::String (target.name) + " at " + juce::String (zoom));
+            moveAway();
+            ASSERT_TRUE (fixtures::pumpUntil ([] { return ! fixtures::tooltipShown(); }));
 
-        runXdotool ({ "click", "1" });
-        ASSERT_TRUE (fixtures::pumpUntil ([] { return ! (bool) bar()["open"]; }));
-        runXdotool ({ "mousemove_relative", "--", "-1", "-1" });
-        EXPECT_TRUE (fixtures::pumpUntil (fixtures::tooltipShown)) << "the box's tooltip never came back";
-        runXdotool ({ "mousemove", x, juce::String (at.y + 200) });
+            const auto centre = json (juce::String ("(() => { const b = ") + target.element + ".getBoundingClientRect();"
+                                      " return JSON.stringify ([Math.round (b.left + b.width / 2), Math.round (b.top + b.height / 2)]); })()");
+            const auto at = window->editor().getScreenPosition() + juce::Point<int> (centre[0], centre[1]);
+            runXdotool ({ "mousemove", juce::String (at.x), juce::String (at.y), "click", "1" });
+            ASSERT_TRUE (fixtures::pumpUntil ([&] { return (bool) bar()[target.shows]; }));
+            bool seen = false;
+            const auto until = juce::Time::getMillisecondCounter() + 2000;
+            while (juce::Time::getMillisecondCounter() < until && ! seen)
+            {
+                fixtures::pumpFor (50);
+                seen = fixtures::tooltipShown();
+            }
+            EXPECT_FALSE (seen) << "a tooltip over what the click opened";
+            ASSERT_TRUE (window->waitForDrawing());
+            fixtures::saveArtefact (fixtures::grabWindow (window->editor()), "toolbar-quick-click-" + juce::String (target.name) + "-" + juce::String (zoom));
+
+            target.close();
+            ASSERT_TRUE (fixtures::pumpUntil ([&] { return ! (bool) bar()[target.shows]; }));
+            runXdotool ({ "mousemove_relative", "1", "1" });
+            EXPECT_TRUE (fixtures::pumpUntil (fixtures::tooltipShown)) << "the tooltip never came back";
+        }
     }
+    moveAway();
 }
 
 const auto ink = juce::Colours::black;
@@ -689,7 +706,10 @@ TEST_F (ToolbarViewTest, PresetListIsWholeRowsInTheLooksColoursAtEveryZoom)
 // name longer than a line, which breaks at its own hyphens); screenshots
 // "toolbar-save-folder-<zoom>". The dialog keeps its height as failures come and clear: a failure
 // of two lines takes the room it keeps, and a new save clears the last failure as it goes without
-// the dialog shrinking.
+// the dialog shrinking. A failure longer than that room, under a home folder of a long path, grows
+// the dialog downwards only: its title bar and name field stay where they were as it opened, and
+// the whole failure shows inside the window, scrolling in its line once the dialog has reached the
+// window's bottom (screenshots "toolbar-save-<long|longest>-failure-<zoom>").
 TEST_F (ToolbarViewTest, SaveDialogsFailuresBreakAtSeparatorsAndComeAndGoWithoutAJump)
 {
     const auto folder = processor->kit.manager.userDirectory();
@@ -697,14 +717,26 @@ TEST_F (ToolbarViewTest, SaveDialogsFailuresBreakAtSeparatorsAndComeAndGoWithout
     ASSERT_TRUE (folder.replaceWithText ("a file where the preset folder should be"));
     const auto failure = "Couldn't create the preset folder " + folder.getFullPathName();
     const juce::String height = "document.querySelector ('.quv-dialog').getBoundingClientRect().height";
+    // Where the title bar and the name field lie, in the window's pixels.
+    const juce::String placed = "['.quv-dialog-title', '.quv-dialog-field'].map ((s) =>"
+                                " ((r) => [r.left, r.top]) (document.querySelector (s).getBoundingClientRect()))";
+    // Home folders of long paths: one whose failure shows whole in its line, and one whose failure
+    // scrolls in it, the dialog having reached the bottom of the window.
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    const juce::String longName = "a-home-folder-named-at-length-by-its-owner/on-a-shared-studio-computer/with-folders-in-folders";
+    const struct { juce::File home; bool scrolls; const char* shot; } longHomes[] {
+        { home.getChildFile (longName), false, "long" },
+        { home.getChildFile (longName + "/" + longName + "/" + longName + "/" + longName), true, "longest" },
+    };
     for (const int zoom : { 200, 100 })
     {
         SCOPED_TRACE (zoom);
         ASSERT_TRUE (window->zoomTo (zoom));
-        const auto opened = (double) page ("__b.key (__b.kit ('save-name'), 'Escape'); __b.kit ('save').click();"
-                                           "__b.kit ('save-name').value = '.pad'; __b.kit ('save-ok').click(); " + height);
+        const auto opened = json ("__b.key (__b.kit ('save-name'), 'Escape'); __b.kit ('save').click();"
+                                  "const opened = JSON.stringify ([" + height + ", " + placed + "]);"
+                                  "__b.kit ('save-name').value = '.pad'; __b.kit ('save-ok').click(); opened");
         ASSERT_TRUE (barShows ([&] (const juce::var& bar) { return bar["problem"].toString().startsWith ("Preset names can't"); }));
-        EXPECT_EQ ((double) page (height), opened) << "the dialog grew as a failure came";
+        EXPECT_EQ ((double) page (height), (double) opened[0]) << "the dialog grew as a failure came";
 
         page ("__b.kit ('save-name').value = 'Pad'; __b.kit ('save-ok').click(); 0");
         ASSERT_TRUE (barShows ([&] (const juce::var& bar) { return bar["problem"] == failure; }));
@@ -727,6 +759,34 @@ TEST_F (ToolbarViewTest, SaveDialogsFailuresBreakAtSeparatorsAndComeAndGoWithout
         EXPECT_TRUE (line[2].toString().containsOnly ("/ -")) << "lines end in \"" << line[2].toString() << "\"";
         ASSERT_TRUE (window->waitForDrawing());
         fixtures::saveArtefact (fixtures::grabWindow (window->editor()), "toolbar-save-folder-" + juce::String (zoom));
+
+        for (const auto& [longHome, scrolls, shot] : longHomes)
+        {
+            SCOPED_TRACE (shot);
+            {
+                // The preset folder lies under HOME, which JUCE reads whenever it is asked for the
+                // home folder; the folder's parent is a plain file.
+                const auto previousHome = juce::SystemStats::getEnvironmentVariable ("HOME", {});
+                const juce::ErasedScopeGuard restoreHome { [&] { setenv ("HOME", previousHome.toRawUTF8(), 1); } };
+                setenv ("HOME", longHome.getFullPathName().toRawUTF8(), 1);
+                const auto longFolder = processor->kit.manager.userDirectory();
+                ASSERT_TRUE (longFolder.getParentDirectory().getParentDirectory().createDirectory());
+                ASSERT_TRUE (longFolder.getParentDirectory().replaceWithText ("a file where a folder should be"));
+                page ("__b.kit ('save-ok').click(); 0");
+                ASSERT_TRUE (barShows ([&] (const juce::var& bar) { return bar["problem"] == "Couldn't create the preset folder " + longFolder.getFullPathName(); }));
+            }
+            const auto lasting = json ("(() => { const e = document.querySelector ('.quv-dialog-error'), d = document.querySelector ('.quv-dialog');"
+                                       " return JSON.stringify ([e.offsetHeight / parseFloat (getComputedStyle (e).lineHeight), e.scrollHeight > e.clientHeight,"
+                                       "                         innerHeight - d.getBoundingClientRect().bottom]); })()");
+            EXPECT_GT ((double) lasting[0], 3.0) << "the failure takes more than three lines";
+            EXPECT_EQ ((double) lasting[0], std::round ((double) lasting[0])) << "a line shows in part";
+            EXPECT_EQ (juce::JSON::toString (json ("JSON.stringify (" + placed + ")"), true), juce::JSON::toString (opened[1], true))
+                << "the title bar or the name field moved";
+            EXPECT_EQ ((bool) lasting[1], scrolls);
+            EXPECT_GE ((double) lasting[2], 0.0) << "the dialog runs out of the window";
+            ASSERT_TRUE (window->waitForDrawing());
+            fixtures::saveArtefact (fixtures::grabWindow (window->editor()), "toolbar-save-" + juce::String (shot) + "-failure-" + juce::String (zoom));
+        }
     }
 
     const auto failed = (double) page (height);

@@ -10,6 +10,7 @@ import { activeFrame, chevron } from "../look/menuMarks.mjs";
 import { cutText } from "../look/ellipsis.mjs";
 import { newButton } from "./newButton.mjs";
 import { isPickable, moveActive, neighbour, placeList } from "./menuRules.mjs";
+import { retakeTooltip } from "./tooltip.mjs";
 import { touchMenu } from "./touch.mjs";
 
 // At most one menu is open in the page.
@@ -87,8 +88,9 @@ export function menu(element, options = {}) {
   const isOpen = () => openMenu === api;
 
   // The platform shows a title as a tooltip beside the pointer, which rests on the box as its list
-  // opens beneath it: while the list is open the box, its parts and its arrows carry no title.
-  // Titles given meanwhile wait here too.
+  // opens beneath it: while the list is open the box, its parts and its arrows carry no title, and
+  // the tooltip the box's title gave as the pointer came is taken back. Titles given meanwhile
+  // wait here too.
   const titles = new Map(); // element -> its title, while the list is open
   const putTitlesAway = () => {
     for (const element of [box, ...box.querySelectorAll("[title]"), prev, next])
@@ -171,8 +173,10 @@ export function menu(element, options = {}) {
     list.scrollTop = 0;
     reveal(active);
     box.setAttribute("aria-expanded", "true");
-    if (!isOpen())
+    if (!isOpen()) {
       putTitlesAway();
+      retakeTooltip();
+    }
     openMenu = api;
   };
 

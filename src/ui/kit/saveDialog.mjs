@@ -4,14 +4,16 @@ import { piecesAtSeparators } from "./barRules.mjs";
 import { part } from "./controlParts.mjs";
 import { newButton } from "./newButton.mjs";
 import { action } from "./native.mjs";
+import { retakeTooltip } from "./tooltip.mjs";
 
-let dialog = null; // {scrim, field, problem}, once the toolbar has built it
+let dialog = null; // {scrim, box, field, problem}, once the toolbar has built it
+
+const ROOM_BELOW = 16; // px that a dialog grown by a long failure keeps from the window's bottom
 
 export const isDialogOpen = () => Boolean(dialog) && !dialog.scrim.hidden;
 
 // The problem line always keeps its room, and a cleared line the height of the last failure until
-// the dialog closes, so that the dialog, centred in the window, keeps its height as failures come
-// and go.
+// the dialog closes, so that the dialog keeps its height as failures come and go.
 export function showProblem(text) {
   const { problem } = dialog;
   if (!text && !dialog.scrim.hidden)
@@ -25,10 +27,26 @@ export function showProblem(text) {
   problem.hidden = !text;
 }
 
+// The dialog opens in the middle of the window, with the room its problem line keeps, and keeps
+// its top while it is open: a failure longer than that room makes it grow downwards only, so that
+// its title bar and the name field stay where they are, and past the whole lines that fit below
+// it the failure scrolls in its line.
+function pin() {
+  const { scrim, box, problem } = dialog;
+  const top = Math.max(0, Math.round((scrim.clientHeight - box.offsetHeight) / 2));
+  box.style.marginTop = `${top}px`;
+  const room = problem.offsetHeight + Math.max(0, scrim.clientHeight - top - box.offsetHeight - ROOM_BELOW);
+  const line = parseFloat(getComputedStyle(problem).lineHeight);
+  problem.style.maxHeight = `${Math.floor(room / line) * line}px`;
+}
+
 export function openSaveDialog(currentName) {
   dialog.problem.style.minHeight = "";
   showProblem("");
   dialog.scrim.hidden = false;
+  pin();
+  // The pointer rests on the scrim, over what opened the dialog: that one's tooltip never shows.
+  retakeTooltip();
   dialog.field.value = currentName;
   dialog.field.focus();
   dialog.field.select();
@@ -80,5 +98,5 @@ export function buildSaveDialog() {
   buttons.append(cancel, ok);
   cancel.addEventListener("click", closeSaveDialog);
   ok.addEventListener("click", save);
-  dialog = { scrim, field, problem };
+  dialog = { scrim, box, field, problem };
 }
