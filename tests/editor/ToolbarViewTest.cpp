@@ -1,4 +1,5 @@
 #include "PageSuite.h"
+#include "RealInput.h"
 #include "Screenshot.h"
 
 #include <gtest/gtest.h>
@@ -82,19 +83,6 @@ protected:
     }
 
     static juce::var json (const juce::String& script) { return juce::JSON::parse (page (script).toString()); }
-
-    // Real input from the X server, which hands it on to the web view's process in its own time.
-    static inline const juce::File xdotool { "/usr/bin/xdotool" };
-
-    // Runs one xdotool command, given as its words (a typed text holds blanks), to its end.
-    static void runXdotool (juce::StringArray arguments)
-    {
-        arguments.insert (0, xdotool.getFullPathName());
-        juce::ChildProcess child;
-        ASSERT_TRUE (child.start (arguments));
-        ASSERT_TRUE (fixtures::pumpUntil ([&] { return ! child.isRunning(); }));
-        EXPECT_EQ (child.getExitCode(), 0u) << arguments.joinIntoString (" ");
-    }
 
     static juce::var bar() { return json ("__b.bar()"); }
 
@@ -510,7 +498,7 @@ TEST_F (ToolbarViewTest, DropdownListsTheDivisionsAndAPickIsOneUndoStep)
 // process, which takes them in its own time: each step waits until the field shows it.
 TEST_F (ToolbarViewTest, RealKeysTypeANameAndControlZStaysInTheField)
 {
-    if (! xdotool.existsAsFile())
+    if (! fixtures::canSendRealInput())
         GTEST_SKIP() << "xdotool (a Debian package) is not installed";
     const auto field = [&] { return window->evaluate ("__b.kit ('save-name').value").toString(); };
     const auto fieldShows = [&] (const juce::String& text) { return fixtures::pumpUntil ([&] { return field() == text; }); };
@@ -525,23 +513,23 @@ TEST_F (ToolbarViewTest, RealKeysTypeANameAndControlZStaysInTheField)
                               " return JSON.stringify ([Math.round (f.left + f.width / 2), Math.round (f.top + f.height / 2)]); })()");
     ASSERT_EQ (centre.size(), 2);
     const auto at = window->editor().getScreenPosition() + juce::Point<int> (centre[0], centre[1]);
-    runXdotool ({ "mousemove", juce::String (at.x), juce::String (at.y), "click", "1" });
+    fixtures::runXdotool ({ "mousemove", juce::String (at.x), juce::String (at.y), "click", "1" });
     ASSERT_TRUE (fixtures::pumpUntil ([&] { return (bool) window->evaluate ("document.activeElement === __b.kit ('save-name')"); }))
         << "the click never reached the field";
-    runXdotool ({ "key", "ctrl+a", "BackSpace" });
+    fixtures::runXdotool ({ "key", "ctrl+a", "BackSpace" });
     ASSERT_TRUE (fieldShows (""));
-    runXdotool ({ "type", "--delay", "20", "Night Keys" });
+    fixtures::runXdotool ({ "type", "--delay", "20", "Night Keys" });
     EXPECT_TRUE (fieldShows ("Night Keys")) << field();
     const auto onSecond = parameter ("cutoff").getValue();
-    runXdotool ({ "key", "ctrl+z" });
+    fixtures::runXdotool ({ "key", "ctrl+z" });
     // The keys come in order: once the field is empty again, Control-Z has been handled.
-    runXdotool ({ "key", "ctrl+a", "BackSpace" });
+    fixtures::runXdotool ({ "key", "ctrl+a", "BackSpace" });
     ASSERT_TRUE (fieldShows (""));
     EXPECT_TRUE (processor->kit.history.canUndo()) << "Control-Z in the field undid a preset step";
     EXPECT_EQ (parameter ("cutoff").getValue(), onSecond);
-    runXdotool ({ "type", "--delay", "20", "Night Keys" });
+    fixtures::runXdotool ({ "type", "--delay", "20", "Night Keys" });
     ASSERT_TRUE (fieldShows ("Night Keys")) << field();
-    runXdotool ({ "key", "Return" });
+    fixtures::runXdotool ({ "key", "Return" });
     EXPECT_TRUE (barShows ([] (const juce::var& bar) { return bar["preset"] == "Night Keys" && ! (bool) bar["dialog"]; }));
     EXPECT_TRUE (processor->kit.manager.userFile ("Night Keys").existsAsFile());
 }
@@ -557,7 +545,7 @@ namespace
 // "toolbar-quick-click-<zoom|save>-<zoom>".
 TEST_F (ToolbarViewTest, NoTooltipOverAnOpenListOrTheDialogAfterAQuickClick)
 {
-    if (! xdotool.existsAsFile())
+    if (! fixtures::canSendRealInput())
         GTEST_SKIP() << "xdotool (a Debian package) is not installed";
     struct Target
     {
@@ -567,13 +555,13 @@ TEST_F (ToolbarViewTest, NoTooltipOverAnOpenListOrTheDialogAfterAQuickClick)
         std::function<void()> close;
     };
     const Target targets[] {
-        { "zoom", "document.querySelector ('.quv-zoom-box')", "open", [] { runXdotool ({ "click", "1" }); } },
+        { "zoom", "document.querySelector ('.quv-zoom-box')", "open", [] { fixtures::runXdotool ({ "click", "1" }); } },
         { "save", "__b.kit ('save')", "dialog", [] { page ("__b.key (__b.kit ('save-name'), 'Escape'); 0"); } },
     };
     // Off the window, below and right of it.
     const auto moveAway = [] {
         const auto away = window->editor().getScreenBounds().getBottomRight() + juce::Point<int> (20, 20);
-        runXdotool ({ "mousemove", juce::String (away.x), juce::String (away.y) });
+        fixtures::runXdotool ({ "mousemove", juce::String (away.x), juce::String (away.y) });
     };
     for (const int zoom : { 100, 200 })
     {
@@ -587,7 +575,7 @@ TEST_F (ToolbarViewTest, NoTooltipOverAnOpenListOrTheDialogAfterAQuickClick)
             const auto centre = json (juce::String ("(() => { const b = ") + target.element + ".getBoundingClientRect();"
                                       " return JSON.stringify ([Math.round (b.left + b.width / 2), Math.round (b.top + b.height / 2)]); })()");
             const auto at = window->editor().getScreenPosition() + juce::Point<int> (centre[0], centre[1]);
-            runXdotool ({ "mousemove", juce::String (at.x), juce::String (at.y), "click", "1" });
+            fixtures::runXdotool ({ "mousemove", juce::String (at.x), juce::String (at.y), "click", "1" });
             ASSERT_TRUE (fixtures::pumpUntil ([&] { return (bool) bar()[target.shows]; }));
             bool seen = false;
             const auto until = juce::Time::getMillisecondCounter() + 2000;
@@ -602,7 +590,7 @@ TEST_F (ToolbarViewTest, NoTooltipOverAnOpenListOrTheDialogAfterAQuickClick)
 
             target.close();
             ASSERT_TRUE (fixtures::pumpUntil ([&] { return ! (bool) bar()[target.shows]; }));
-            runXdotool ({ "mousemove_relative", "1", "1" });
+            fixtures::runXdotool ({ "mousemove_relative", "1", "1" });
             EXPECT_TRUE (fixtures::pumpUntil (fixtures::tooltipShown)) << "the tooltip never came back";
         }
     }
