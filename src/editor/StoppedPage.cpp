@@ -14,10 +14,12 @@ const juce::Colour panel { 0xffeeefe8 };
 const juce::Colour ink { 0xff000000 };
 
 constexpr const char* title = "page stopped";
-constexpr std::array<const char*, 2> lines { "the process that showed this page has ended.",
-                                             "the sound is not affected." };
-constexpr const char* restartLine = "click here to start the page again.";
-constexpr const char* reopenLine = "close and reopen the editor to bring the page back.";
+// The message's lines; the last says how to bring the page back (paintStoppedPage's canRestart).
+std::array<const char*, 3> linesFor (bool canRestart)
+{
+    return { "the process that showed this page has ended.", "the sound is not affected.",
+             canRestart ? "click here to start the page again." : "close and reopen the editor to bring the page back." };
+}
 
 // The page's label type: its text face (the same font file the page embeds) at 11 pixels with
 // 0.2 pixels of tracking, scaled with the page. Made only when the panel is painted, which is rare.
@@ -52,8 +54,9 @@ void paintStoppedPage (juce::Graphics& g, juce::Rectangle<int> area, juce::Point
 
     // A panel like the save dialog's: a title bar over an ink rule, then the lines in the label
     // type (11 pixels on lines of 16), 14 pixels in from the border.
+    const auto lines = linesFor (canRestart);
     const int border = px (2), padding = px (14), lineHeight = px (16), barHeight = px (22);
-    const int height = 2 * border + barHeight + border + 2 * padding + ((int) lines.size() + 1) * lineHeight;
+    const int height = 2 * border + barHeight + border + 2 * padding + (int) lines.size() * lineHeight;
     const auto box = area.withSizeKeepingCentre (juce::jmin (px (380), area.getWidth() - 2 * px (8)), height);
 
     g.fillAll (ground);
@@ -71,6 +74,5 @@ void paintStoppedPage (juce::Graphics& g, juce::Rectangle<int> area, juce::Point
     inside.reduce (padding, padding);
     for (const auto* line : lines)
         g.drawText (line, inside.removeFromTop (lineHeight), juce::Justification::centredLeft, true);
-    g.drawText (canRestart ? restartLine : reopenLine, inside.removeFromTop (lineHeight), juce::Justification::centredLeft, true);
 }
 } // namespace velmo::window
